@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The character classes used wherever the program trims or splits text, so every place agrees.
+namespace TextRules {
+
+// The tab and the Unicode space separators (category Zs); never a line break.
+bool isWhiteSpace(QChar c);
+// U+000A to U+000D, U+0085, U+2028 and U+2029.
+bool isLineBreak(QChar c);
+inline bool isWhiteSpaceOrLineBreak(QChar c) { return isWhiteSpace(c) || isLineBreak(c); }
+
+QString trimmedWhiteSpace(const QString& text);
+QString trimmedLineBreaks(const QString& text);
+QString trimmedWhiteSpaceAndLineBreaks(const QString& text);
+
+// CR LF, then every lone CR, become LF.
+QString normalizedLineEnds(const QString& text);
+// The text split at LF after normalising line ends; empty pieces stay, so "" is one empty line.
+QStringList lines(const QString& text);
+
+} // namespace TextRules
