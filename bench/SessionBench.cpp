@@ -1,1 +1,100 @@
+// Costs of the session on a 10,000-task list: the row list, a selection step, a committed change with its
+// undo snapshot, and the memory the undo history takes.
+#include "core/session/LinkOpener.h"
+#include "core/session/Pasteboard.h"
+#include "core/session/SessionController.h"
+#include "support/ManualScheduler.h"
+
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+class NoPasteboard final : public Pasteboard {
+public:
+    std::optional<QString> string() const override { return std::nullopt; }
+    void setString(const QString&) override {}
+};
+
+class NoLinkOpener final : public LinkOpener {
+public:
+    void open(const QUrl&) override {}
+};
+
+DocumentService::VeskDocument largeDocument(int taskCount) {
+    DocumentService::VeskDocument document;
+    for (int i = 0; i < taskCount; ++i) {
+        DocumentService::VeskTask task{QStringLiteral("Task number %1 with a few words").arg(i),
+                                       i % 5 == 0 ? std::optional(QStringLiteral("A note line"))
+                                                  : std::nullopt};
+        (i % 3 == 0   ? document.workingItems
+         : i % 3 == 1 ? document.inboxItems
+                      : document.completedItems)
+            .append(task);
+    }
+    return document;
+}
+
+struct Fixture {
+    ManualScheduler scheduler;
+    NoPasteboard pasteboard;
+    NoLinkOpener linkOpener;
+    SessionController session{scheduler, pasteboard, linkOpener};
+    explicit Fixture(int taskCount) { session.load(largeDocument(taskCount)); }
+};
+
+// Heap bytes in use, which unlike the resident size does not hide memory the allocator reuses.
+double heapBytesInUse() {
+    return double(mallinfo2().uordblks);
+}
+
+void BM_RenderedRows(benchmark::State& state) {
+    Fixture fixture(10'000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.session.renderedRows());
+}
+BENCHMARK(BM_RenderedRows)->Unit(benchmark::kMillisecond);
+
+void BM_SelectionStep(benchmark::State& state) {
+    Fixture fixture(10'000);
+    for (auto _ : state) {
+        fixture.session.moveSelectionDown();
+        fixture.session.moveSelectionUp();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_SelectionStep)->Unit(benchmark::kMillisecond);
+
+// A committed change without the save: the undo snapshot, the list change and the hand-on of the selection.
+void BM_CommittedChange(benchmark::State& state) {
+    Fixture fixture(10'000);
+    for (auto _ : state) {
+        fixture.session.addInboxItem(QStringLiteral("Added"), std::nullopt);
+        fixture.session.deleteSelectedItem();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_CommittedChange)->Unit(benchmark::kMillisecond);
+
+// Memory held by the undo history of 1,000 edits, against the memory of one loaded 10,000-task session.
+void BM_UndoHistoryMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const double start = heapBytesInUse();
+        auto fixture = std::make_unique<Fixture>(10'000);
+        const double oneSession = heapBytesInUse() - start;
+        const IdList& inbox = fixture->session.inboxItemIDs();
+        for (int i = 0; i < 1000; ++i) {
+            fixture->session.select(SessionSelection::task(inbox.at((i * 37) % inbox.size())));
+            fixture->session.startEditingSelectedItem();
+            fixture->session.updateInlineEditDraft(QStringLiteral("Edited %1").arg(i));
+            fixture->session.commitInlineEdit();
+        }
+        const double history = heapBytesInUse() - start - oneSession;
+        state.counters["session_kB"] = oneSession / 1024;
+        state.counters["history_kB"] = history / 1024;
+        state.counters["history_in_sessions"] = history / oneSession;
+    }
+}
+BENCHMARK(BM_UndoHistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

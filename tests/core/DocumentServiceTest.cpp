@@ -1,1 +1,702 @@
+#include "core/document/DocumentService.h"
+
+#include "core/TextRules.h"
+#include "core/document/FileSystemError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using VeskTask = DocumentService::VeskTask;
+using VeskDocument = DocumentService::VeskDocument;
+
+namespace {
+
+// Control characters and everything beyond ASCII are spelled out, so that a failing case shows which
+// invisible character differs.
+std::string visible(const QString& text) {
+    std::string out = "\"";
+    for (const QChar c : text) {
+        if (c == u'\n')
+            out += "\\n";
+        else if (c == u'\r')
+            out += "\\r";
+        else if (c == u'\t')
+            out += "\\t";
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            out += static_cast<char>(c.unicode());
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0')).toStdString();
+    }
+    return out + '"';
+}
+
+} // namespace
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << visible(text);
+}
+
+void PrintTo(const VeskTask& task, std::ostream* out) {
+    *out << visible(task.title);
+    if (task.note)
+        *out << " note " << visible(*task.note);
+}
+
+void PrintTo(const VeskDocument& document, std::ostream* out) {
+    const auto section = [out](const char* name, const QList<VeskTask>& tasks) {
+        *out << name << ": [";
+        for (const VeskTask& task : tasks) {
+            PrintTo(task, out);
+            *out << "; ";
+        }
+        *out << "] ";
+    };
+    section("Next", document.workingItems);
+    section("Pending", document.inboxItems);
+    section("Done", document.completedItems);
+}
+
+namespace {
+
+template <typename Error, typename Call> std::optional<QString> thrownDescription(Call&& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
+std::optional<VeskDocument> recognized(const QString& text) {
+    const DocumentService::Recognition result = DocumentService().recognize(text);
+    if (const auto* document = std::get_if<VeskDocument>(&result))
+        return *document;
+    EXPECT_EQ(std::get<DocumentService::UnrecognizedText>(result).text, text);
+    return std::nullopt;
+}
+
+VeskDocument workedExampleDocument() {
+    return {{{u"Call Ana"_s, u"bring the lease\n\n second floor"_s}},
+            {{u"Buy milk"_s, u"2 litres"_s}, {u"Water plants"_s, std::nullopt}},
+            {{u"File taxes"_s, std::nullopt}}};
+}
+
+// MARK: - Reading text
+
+TEST(DocumentServiceRecognize, ReadsSectionsTasksAndNotes) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::optional<VeskDocument> document;
+    };
+    const Case cases[] = {
+        {"worked example",
+         u"Call Ana\n> bring the lease\n>\n>  second floor\n---\n"
+         u"Buy milk\n\n  > 2 litres\nWater plants\n---\nFile taxes\n"_s,
+         workedExampleDocument()},
+        {"a leading note line is a title; extra separators and a spaced one are dropped",
+         u"> stray\nA\n---\n---\nB\n--- \n---\nC"_s,
+         VeskDocument{{{u"> stray"_s, {}}, {u"A"_s, {}}}, {}, {{u"B"_s, {}}, {u"C"_s, {}}}}},
+        {"empty text", u""_s, std::nullopt},
+        {"one separator line", u"A\n---\nB\n--- \n ---\n---\t"_s, std::nullopt},
+        {"bare separators", u"---\n---"_s, VeskDocument{}},
+        {"the empty document's text", u"\n---\n\n---\n"_s, VeskDocument{}},
+        {"CR LF and lone CR end lines like LF", u"A\r\n> x\r---\rB\r\n---\r\nC"_s,
+         VeskDocument{{{u"A"_s, u"x"_s}}, {{u"B"_s, {}}}, {{u"C"_s, {}}}}},
+        {"blank lines between a task and its note lines are skipped", u"A\n\n> x\n   \n\t\n> y\n---\n---"_s,
+         VeskDocument{{{u"A"_s, u"x\ny"_s}}, {}, {}}},
+        {"only spaces and tabs may indent a note line", u"T\n\t> x\n   >y\n\u00A0> z\n---\n---"_s,
+         VeskDocument{{{u"T"_s, u"x\ny"_s}, {u"> z"_s, {}}}, {}, {}}},
+        {"a note line loses its marker and one space only", u"T\n>>x\n>  x \n>\n---\n---"_s,
+         VeskDocument{{{u"T"_s, u">x\n x \n"_s}}, {}, {}}},
+        {"empty note lines make empty notes", u"A\n>\nB\n>\n> \n---\n---"_s,
+         VeskDocument{{{u"A"_s, u""_s}, {u"B"_s, u"\n"_s}}, {}, {}}},
+        {"titles lose spaces and tabs at their ends only", u"\t A  b\u3000\n\u2028x\u000B\u2029\n---\n---"_s,
+         VeskDocument{{{u"A  b"_s, {}}, {u"\u2028x\u000B\u2029"_s, {}}}, {}, {}}},
+        {"no line break but LF and CR splits a line", u"A\u2028B\u0085C\u000CD\n---\n---"_s,
+         VeskDocument{{{u"A\u2028B\u0085C\u000CD"_s, {}}}, {}, {}}},
+        {"tasks never continue across a separator", u"A\n---\n> x\n---\n> y"_s,
+         VeskDocument{{{u"A"_s, {}}}, {{u"> x"_s, {}}}, {{u"> y"_s, {}}}}},
+    };
+    const DocumentService service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recognized(c.text), c.document);
+        EXPECT_EQ(service.isRecognizableVeskFile(c.text), c.document.has_value());
+        if (c.document) {
+            EXPECT_EQ(service.loadRecognizableDocument(c.text), *c.document);
+        }
+    }
+}
+
+TEST(DocumentServiceImport, MakesEveryLineWithTextAPendingTask) {
+    struct Case {
+        QString text;
+        QList<VeskTask> inboxItems;
+    };
+    const Case cases[] = {
+        {u"  Milk  \n\n---\nEggs"_s, {{u"Milk"_s, {}}, {u"Eggs"_s, {}}}},
+        {u"> quoted\r\n  ---\t\n\tA\rB\n>\n"_s,
+         {{u"> quoted"_s, {}}, {u"A"_s, {}}, {u"B"_s, {}}, {u">"_s, {}}}},
+        {u" \n\t"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(visible(c.text));
+        EXPECT_EQ(DocumentService().importPlainTextDocument(c.text), (VeskDocument{{}, c.inboxItems, {}}));
+    }
+    const DocumentService service;
+    EXPECT_EQ(service.serialize(service.importPlainTextDocument(u"  Milk  \n\n---\nEggs"_s)),
+              u"\n---\nMilk\nEggs\n---\n"_s);
+}
+
+// MARK: - Writing text
+
+TEST(DocumentServiceSerialize, WritesSectionsAndNotes) {
+    struct Case {
+        const char* name;
+        VeskDocument document;
+        QString text;
+    };
+    const Case cases[] = {
+        {"worked example", workedExampleDocument(),
+         u"Call Ana\n> bring the lease\n> \n>  second floor\n---\nBuy milk\n> 2 litres\nWater plants\n---\n"
+         u"File taxes"_s},
+        {"the empty document", {}, u"\n---\n\n---\n"_s},
+        {"a note of line breaks only is not written",
+         {{}, {{u"Buy milk"_s, u"\n\n"_s}}, {{u"Old"_s, {}}}},
+         u"\n---\nBuy milk\n---\nOld"_s},
+        {"an empty note is not written", {{{u"A"_s, u""_s}}, {}, {}}, u"A\n---\n\n---\n"_s},
+        {"line breaks at a note's ends go, inner empty lines and spaces stay",
+         {{}, {}, {{u"A"_s, u"\u2028\n  a\n\nb \n\u0085"_s}}},
+         u"\n---\n\n---\nA\n>   a\n> \n> b "_s},
+        {"CR LF and CR inside a note end note lines",
+         {{{u"A"_s, u"a\r\nb\rc"_s}}, {}, {}},
+         u"A\n> a\n> b\n> c\n---\n\n---\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DocumentService().serialize(c.document), c.text);
+    }
+}
+
+TEST(DocumentServiceSerialize, KeepsTitlesTheFormatCannotCarryAsTasksOfTheirOwn) {
+    struct Case {
+        QString title;
+        QString line;
+        QString readBack;
+    };
+    const Case cases[] = {
+        {u"---"_s, u"\\---"_s, u"\\---"_s},
+        {u" \t---\u3000"_s, u"\\---"_s, u"\\---"_s},
+        {u"> quote"_s, u"\u00A0> quote"_s, u"> quote"_s},
+        {u"\t >x"_s, u"\u00A0\t >x"_s, u">x"_s},
+        {u">"_s, u"\u00A0>"_s, u">"_s},
+        {u""_s, u"Untitled"_s, u"Untitled"_s},
+        {u" \t\u00A0"_s, u"Untitled"_s, u"Untitled"_s},
+        {u"a\nb"_s, u"a b"_s, u"a b"_s},
+        {u"a\r\nb\rc"_s, u"a b c"_s, u"a b c"_s},
+        {u"\n---"_s, u"\\---"_s, u"\\---"_s},
+        {u"\r\n> x"_s, u"\u00A0 > x"_s, u"> x"_s},
+        {u"\n"_s, u"Untitled"_s, u"Untitled"_s},
+        // Titles the format carries are written unchanged.
+        {u"x > y"_s, u"x > y"_s, u"x > y"_s},
+        {u"--- x"_s, u"--- x"_s, u"--- x"_s},
+        {u"\\---"_s, u"\\---"_s, u"\\---"_s},
+        {u"\u2028> x"_s, u"\u2028> x"_s, u"\u2028> x"_s},
+    };
+    const DocumentService service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(visible(c.title));
+        // Between two tasks with notes, where a note line or a dropped line would do the most harm.
+        const VeskDocument document{
+            {}, {{u"Before"_s, u"b"_s}, {c.title, u"mine"_s}, {u"After"_s, u"a"_s}}, {}};
+        const QString text = service.serialize(document);
+        EXPECT_EQ(text, u"\n---\nBefore\n> b\n"_s + c.line + u"\n> mine\nAfter\n> a\n---\n"_s);
+        const VeskDocument expected{
+            {}, {{u"Before"_s, u"b"_s}, {c.readBack, u"mine"_s}, {u"After"_s, u"a"_s}}, {}};
+        EXPECT_EQ(recognized(text), expected);
+    }
+}
+
+// MARK: - Randomised round trips
+
+class RandomText {
+public:
+    explicit RandomText(std::uint32_t seed) : m_engine(seed) {}
+
+    int number(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_engine); }
+
+    QString pieces(const QList<QString>& alphabet, int low, int high) {
+        QString text;
+        for (int count = number(low, high); count > 0; --count)
+            text += alphabet.at(number(0, static_cast<int>(alphabet.size()) - 1));
+        return text;
+    }
+
+    template <typename Make> QList<VeskTask> tasks(int most, Make make) {
+        QList<VeskTask> tasks;
+        for (int count = number(0, most); count > 0; --count)
+            tasks.append(make());
+        return tasks;
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+const QList<QString> titleAlphabet = {
+    u"a"_s, u"Z"_s,    u"7"_s, u" "_s,      u"\t"_s, u"-"_s,      u"---"_s,    u">"_s,
+    u"é"_s, u"日本"_s, u"😀"_s, u"\u00A0"_s, u"#"_s,  u"\u2028"_s, u"\u0085"_s, u"[l](https://e.org)"_s};
+const QList<QString> noteLineAlphabet = {u""_s,  u" "_s, u"\t"_s, u">"_s,      u"---"_s,   u"x"_s,
+                                         u"é"_s, u"😀"_s, u"> "_s, u"\u2028"_s, u"\u00A0"_s};
+const QList<QString> nastyAlphabet = {u""_s,     u" "_s, u"\t"_s,     u"---"_s,    u">"_s,  u"\n"_s, u"\r"_s,
+                                      u"\r\n"_s, u"x"_s, u"\u00A0"_s, u"\u2028"_s, u"\\"_s, u"-"_s};
+
+// What the format promises to carry exactly.
+bool isWellFormedTitle(const QString& title) {
+    return !title.isEmpty() && TextRules::trimmedWhiteSpace(title) == title && title != u"---"_s &&
+           !title.contains(u'\n') && !title.contains(u'\r');
+}
+
+bool isWellFormedNote(const QString& note) {
+    return !note.isEmpty() && !TextRules::isLineBreak(note.front()) && !TextRules::isLineBreak(note.back()) &&
+           !note.contains(u'\r');
+}
+
+QString wellFormedTitle(RandomText& random) {
+    for (;;) {
+        const QString title = random.pieces(titleAlphabet, 1, 6);
+        if (isWellFormedTitle(title))
+            return title;
+    }
+}
+
+std::optional<QString> wellFormedNote(RandomText& random) {
+    if (random.number(0, 2) == 0)
+        return std::nullopt;
+    for (;;) {
+        QStringList lines;
+        for (int count = random.number(1, 4); count > 0; --count)
+            lines.append(random.pieces(noteLineAlphabet, 0, 4));
+        const QString note = lines.join(u'\n');
+        if (isWellFormedNote(note))
+            return note;
+    }
+}
+
+QList<QList<VeskTask>> sectionsOf(const VeskDocument& document) {
+    return {document.workingItems, document.inboxItems, document.completedItems};
+}
+
+QList<QStringList> titlesBySection(const VeskDocument& document) {
+    QList<QStringList> titles;
+    for (const QList<VeskTask>& section : sectionsOf(document)) {
+        titles.append(QStringList());
+        for (const VeskTask& task : section)
+            titles.last().append(task.title);
+    }
+    return titles;
+}
+
+TEST(DocumentServiceRoundTrip, WellFormedDocumentsComeBackEqual) {
+    RandomText random(20240611);
+    const DocumentService service;
+    for (int round = 0; round < 400; ++round) {
+        const auto make = [&] { return VeskTask{wellFormedTitle(random), wellFormedNote(random)}; };
+        const VeskDocument document{random.tasks(6, make), random.tasks(6, make), random.tasks(6, make)};
+        SCOPED_TRACE(round);
+        EXPECT_EQ(recognized(service.serialize(document)), document);
+    }
+}
+
+// Lines of the kinds a file can hold, one in five a separator, with mixed line ends.
+QString randomFileText(RandomText& random) {
+    const QList<QString> pieces = {u" ---"_s, u"> "_s, u">"_s,   u"  >"_s,     u"\t>"_s,    u"x"_s, u"y z"_s,
+                                   u" "_s,    u"\t"_s, u"---"_s, u"\u00A0>"_s, u"\u2028"_s, u"é"_s};
+    const QList<QString> lineEnds = {u"\n"_s, u"\r\n"_s, u"\r"_s};
+    QString text;
+    for (int count = random.number(0, 20); count > 0; --count) {
+        text += random.number(0, 4) == 0 ? u"---"_s : random.pieces(pieces, 0, 3);
+        text += random.pieces(lineEnds, 1, 1);
+    }
+    return text + random.pieces(pieces, 0, 3);
+}
+
+// Whatever a file holds, what is read from it is written so that it reads back to the same titles and
+// writes the same text again.
+TEST(DocumentServiceRoundTrip, ReadingAnyTextAndWritingItIsStable) {
+    RandomText random(7);
+    const DocumentService service;
+    int recognizedTexts = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const QString text = randomFileText(random);
+        SCOPED_TRACE(visible(text));
+        const std::optional<VeskDocument> first = recognized(text);
+        if (!first)
+            continue;
+        ++recognizedTexts;
+        const QString written = service.serialize(*first);
+        const std::optional<VeskDocument> second = recognized(written);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(titlesBySection(*second), titlesBySection(*first));
+        EXPECT_EQ(service.serialize(*second), written);
+    }
+    // Guards against a generator that stopped making task lists and so stopped exercising the reader.
+    EXPECT_GT(recognizedTexts, 500);
+}
+
+TEST(DocumentServiceRoundTrip, ImportedTextComesBackEqual) {
+    RandomText random(8);
+    const DocumentService service;
+    for (int round = 0; round < 300; ++round) {
+        const QString text = randomFileText(random);
+        SCOPED_TRACE(visible(text));
+        const VeskDocument imported = service.importPlainTextDocument(text);
+        EXPECT_EQ(recognized(service.serialize(imported)), imported);
+    }
+}
+
+TEST(DocumentServiceRoundTrip, AnyTitleKeepsItsOwnTask) {
+    RandomText random(99);
+    const DocumentService service;
+    for (int round = 0; round < 400; ++round) {
+        const auto make = [&] {
+            const std::optional<QString> note =
+                random.number(0, 1) ? std::optional(random.pieces(nastyAlphabet, 0, 5)) : std::nullopt;
+            return VeskTask{random.pieces(nastyAlphabet, 0, 4), note};
+        };
+        const VeskDocument document{random.tasks(5, make), random.tasks(5, make), random.tasks(5, make)};
+        SCOPED_TRACE(round);
+        const QString written = service.serialize(document);
+        const std::optional<VeskDocument> read = recognized(written);
+        ASSERT_TRUE(read);
+        const QList<QList<VeskTask>> before = sectionsOf(document);
+        const QList<QList<VeskTask>> after = sectionsOf(*read);
+        for (qsizetype section = 0; section < before.size(); ++section) {
+            ASSERT_EQ(after.at(section).size(), before.at(section).size());
+            for (qsizetype i = 0; i < before.at(section).size(); ++i) {
+                if (isWellFormedTitle(before.at(section).at(i).title)) {
+                    EXPECT_EQ(after.at(section).at(i).title, before.at(section).at(i).title);
+                }
+            }
+        }
+        // What was read is carried exactly from then on.
+        EXPECT_EQ(recognized(service.serialize(*read)), read);
+    }
+}
+
+// MARK: - Files
+
+class DocumentServiceFiles : public ::testing::Test {
+protected:
+    // Relative paths resolve inside the temporary folder, so that a fault in link handling cannot write
+    // anywhere else.
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        m_previousFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir(m_folder.path()).mkpath(u"current/folder"_s));
+        ASSERT_TRUE(QDir::setCurrent(path(u"current/folder"_s)));
+    }
+    void TearDown() override { QDir::setCurrent(m_previousFolder); }
+
+    QString path(const QString& name) const { return m_folder.filePath(name); }
+
+    void write(const QString& filePath, const QByteArray& bytes) {
+        QFile file(filePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray bytesAt(const QString& filePath) {
+        QFile file(filePath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    static void makeLink(const QByteArray& target, const QString& link) {
+        ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(link).constData()), 0);
+    }
+
+    static struct stat statusOf(const QString& filePath) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(QFile::encodeName(filePath).constData(), &status), 0) << filePath.toStdString();
+        return status;
+    }
+
+    static QStringList entriesOf(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    // The entries of the folder, hidden ones included, besides the test's current folder.
+    QStringList entries() const {
+        QStringList names = entriesOf(m_folder.path());
+        names.removeOne(u"current"_s);
+        return names;
+    }
+
+    static QStringList entriesOfCurrentFolder() { return entriesOf(QDir::currentPath()); }
+
+    QStringList temporaryFiles(const QString& folder) const {
+        return QDir(folder).entryList({u".*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    QTemporaryDir m_folder;
+    QString m_previousFolder;
+    DocumentService m_service;
+};
+
+TEST_F(DocumentServiceFiles, ReadsUtf8WithoutALeadingByteOrderMark) {
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF"
+         "A\n---\n---",
+         u"A\n---\n---"_s},
+        {"a\xEF\xBB\xBF"
+         "b",
+         u"a\uFEFFb"_s},
+        {"", u""_s},
+        {"\xC3\xA9\r\n\xF0\x9F\x98\x80", u"é\r\n😀"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        write(path(u"Work.vesk"_s), c.bytes);
+        EXPECT_EQ(m_service.readContents(path(u"Work.vesk"_s)), c.text);
+    }
+}
+
+TEST_F(DocumentServiceFiles, RefusesBytesThatAreNotUtf8) {
+    const QByteArray cases[] = {
+        "ok\xFF",                // never valid
+        "\xC0\xAF",              // overlong "/"
+        "\xED\xA0\x80",          // a UTF-16 surrogate
+        "\xF4\x90\x80\x80",      // beyond U+10FFFF
+        "A\n---\n---\n\xE2\x82", // cut off at the end
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        write(path(u"Bad.vesk"_s), bytes);
+        EXPECT_EQ(thrownDescription<FileSystemError>([&] { m_service.readContents(path(u"Bad.vesk"_s)); }),
+                  u"“Bad.vesk” couldn’t be read. It isn’t UTF-8 text."_s);
+    }
+}
+
+TEST_F(DocumentServiceFiles, ReadFailuresNameTheFileAndTheReason) {
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(u"Folder.vesk"_s));
+    makeLink("Nowhere.vesk", path(u"Dangling.vesk"_s));
+    const auto readFailure = [&](const QString& name) {
+        return thrownDescription<FileSystemError>([&] { m_service.readContents(path(name)); });
+    };
+    EXPECT_EQ(readFailure(u"Missing.vesk"_s),
+              u"“Missing.vesk” couldn’t be read. No such file or directory."_s);
+    EXPECT_EQ(readFailure(u"Dangling.vesk"_s),
+              u"“Dangling.vesk” couldn’t be read. No such file or directory."_s);
+    EXPECT_EQ(readFailure(u"Folder.vesk"_s), u"“Folder.vesk” couldn’t be read. It’s a folder, not a file."_s);
+}
+
+TEST_F(DocumentServiceFiles, SavingOverAFileReplacesItWhole) {
+    const QString file = path(u"Work.vesk"_s);
+    write(file, "old text that is longer than the new one");
+    const ino_t before = statusOf(file).st_ino;
+
+    m_service.save(u"A é\n---\n---"_s, file);
+
+    EXPECT_EQ(bytesAt(file), QByteArray("A \xC3\xA9\n---\n---"));
+    // A new inode shows the text arrived by rename, not by writing into the old file.
+    EXPECT_NE(statusOf(file).st_ino, before);
+    EXPECT_EQ(entries(), QStringList{u"Work.vesk"_s});
+}
+
+TEST_F(DocumentServiceFiles, SavingKeepsPermissionBits) {
+    for (const mode_t mode : {0600, 0640, 0664, 0604}) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        const QString file = path(u"Private.vesk"_s);
+        write(file, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+
+        m_service.save(u"new"_s, file);
+
+        EXPECT_EQ(statusOf(file).st_mode & 07777, mode);
+        EXPECT_EQ(bytesAt(file), QByteArray("new"));
+    }
+}
+
+TEST_F(DocumentServiceFiles, SavingWhereNothingIsCreatesAnOrdinaryFile) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const QString file = path(u"New.vesk"_s);
+
+    m_service.save(u"\n---\n\n---\n"_s, file);
+
+    EXPECT_EQ(bytesAt(file), QByteArray("\n---\n\n---\n"));
+    EXPECT_EQ(statusOf(file).st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(entries(), QStringList{u"New.vesk"_s});
+}
+
+TEST_F(DocumentServiceFiles, SavingThroughSymbolicLinksWritesTheFinalTarget) {
+    struct Case {
+        const char* name;
+        bool targetExists;
+        // Links made in order, each as (target as written, link name); the last one is saved to.
+        QList<std::pair<QByteArray, QString>> links;
+    };
+    const Case cases[] = {
+        {"absolute link", true, {{"", u"links/Work.vesk"_s}}},
+        {"link relative to its own folder", true, {{"../data/Work.vesk", u"links/Work.vesk"_s}}},
+        {"chain of links",
+         true,
+         {{"../data/Work.vesk", u"links/First.vesk"_s}, {"First.vesk", u"links/Second.vesk"_s}}},
+        {"dangling link", false, {{"../data/Work.vesk", u"links/Work.vesk"_s}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(u"data/Work.vesk"_s);
+        ASSERT_TRUE(QDir(folder.path()).mkpath(u"data"_s) && QDir(folder.path()).mkpath(u"links"_s));
+        if (c.targetExists)
+            write(target, "old");
+        for (const auto& [linkTarget, link] : c.links)
+            makeLink(linkTarget.isEmpty() ? QFile::encodeName(target) : linkTarget, folder.filePath(link));
+        const QString saved = folder.filePath(c.links.last().second);
+
+        m_service.save(u"new"_s, saved);
+
+        EXPECT_EQ(bytesAt(target), QByteArray("new"));
+        EXPECT_TRUE(S_ISREG(statusOf(target).st_mode));
+        for (const auto& [linkTarget, link] : c.links)
+            EXPECT_TRUE(S_ISLNK(statusOf(folder.filePath(link)).st_mode)) << link.toStdString();
+        EXPECT_EQ(temporaryFiles(folder.filePath(u"data"_s)), QStringList());
+        EXPECT_EQ(temporaryFiles(folder.filePath(u"links"_s)), QStringList());
+        EXPECT_EQ(entriesOfCurrentFolder(), QStringList());
+    }
+}
+
+TEST_F(DocumentServiceFiles, SaveFailuresReportTheDirectWriteAndLeaveNothingBehind) {
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(u"Folder.vesk"_s));
+    makeLink("Loop.vesk", path(u"Loop.vesk"_s));
+    struct Case {
+        QString name;
+        QString description;
+    };
+    const Case cases[] = {
+        {u"Missing/Work.vesk"_s, u"“Work.vesk” couldn’t be saved. No such file or directory."_s},
+        {u"Folder.vesk"_s, u"“Folder.vesk” couldn’t be saved. It’s a folder, not a file."_s},
+        {u"Loop.vesk"_s, u"“Loop.vesk” couldn’t be saved. Too many levels of symbolic links."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(thrownDescription<FileSystemError>([&] { m_service.save(u"text"_s, path(c.name)); }),
+                  c.description);
+    }
+    EXPECT_EQ(entries(), (QStringList{u"Folder.vesk"_s, u"Loop.vesk"_s}));
+    EXPECT_EQ(entriesOf(path(u"Folder.vesk"_s)), QStringList());
+}
+
+// A disk that cannot take the new text (here a file-size limit standing in for a full disk) must leave the
+// old text whole rather than truncate the file and write part of the new one.
+TEST_F(DocumentServiceFiles, SavingToADiskThatCannotTakeTheTextKeepsTheOldText) {
+    const QString file = path(u"Work.vesk"_s);
+    write(file, "old");
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const std::optional<QString> description = thrownDescription<FileSystemError>(
+        [&] { m_service.save(u"a new text longer than the limit allows"_s, file); });
+
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(description, u"“Work.vesk” couldn’t be saved. File too large."_s);
+    EXPECT_EQ(bytesAt(file), QByteArray("old"));
+    EXPECT_EQ(entries(), QStringList{u"Work.vesk"_s});
+}
+
+// The superuser ignores permission bits, so these only run for an ordinary user.
+TEST_F(DocumentServiceFiles, SavingInAFolderThatCannotTakeNewFilesWritesInPlace) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not bind the superuser";
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(u"locked"_s));
+    const QString file = path(u"locked/Work.vesk"_s);
+    write(file, "old");
+    const ino_t before = statusOf(file).st_ino;
+    ASSERT_EQ(::chmod(QFile::encodeName(path(u"locked"_s)).constData(), 0555), 0);
+
+    m_service.save(u"new"_s, file);
+
+    EXPECT_EQ(bytesAt(file), QByteArray("new"));
+    EXPECT_EQ(statusOf(file).st_ino, before);
+    ::chmod(QFile::encodeName(path(u"locked"_s)).constData(), 0755);
+}
+
+TEST_F(DocumentServiceFiles, ReadingAFileWithoutReadPermissionFails) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not bind the superuser";
+    const QString file = path(u"Secret.vesk"_s);
+    write(file, "A\n---\n---");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0200), 0);
+    EXPECT_EQ(thrownDescription<FileSystemError>([&] { m_service.readContents(file); }),
+              u"“Secret.vesk” couldn’t be read. Permission denied."_s);
+}
+
+// MARK: - Template
+
+TEST(DocumentServiceTemplate, MissingTemplateFailsWithItsOwnMessage) {
+    try {
+        DocumentService(u":/templates/Missing.vesk"_s).loadBundledTemplateDocument();
+        FAIL() << "no error";
+    } catch (const DocumentService::DocumentError& error) {
+        EXPECT_EQ(error.errorCase(), DocumentService::DocumentError::Case::missingBundledTemplate);
+        EXPECT_EQ(error.description(), u"Vesk couldn't find the bundled new-file template."_s);
+    }
+}
+
+TEST(DocumentServiceTemplate, BundledTemplateIsATaskListKeptAsWritten) {
+    const DocumentService service;
+    const DocumentService::TemplateDocument loaded = service.loadBundledTemplateDocument();
+    // The source file next to the tests, so that the resource is known to hold it byte for byte.
+    const QString source = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../../resources/New.vesk"_s);
+    EXPECT_EQ(loaded.contents, service.readContents(source));
+    EXPECT_EQ(recognized(loaded.contents), loaded.document);
+    EXPECT_FALSE(loaded.document.inboxItems.isEmpty());
+}
+
+TEST_F(DocumentServiceFiles, TemplateKeepsATaskListAndNormalisesPlainText) {
+    struct Case {
+        QByteArray bytes;
+        QString contents;
+        VeskDocument document;
+    };
+    const Case cases[] = {
+        {"A\r\n\r\n> n \n---\n---\n", u"A\r\n\r\n> n \n---\n---\n"_s, {{{u"A"_s, u"n "_s}}, {}, {}}},
+        {"  Milk  \n\n> Eggs",
+         u"\n---\nMilk\n\u00A0> Eggs\n---\n"_s,
+         {{}, {{u"Milk"_s, {}}, {u"> Eggs"_s, {}}}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        write(path(u"New.vesk"_s), c.bytes);
+        const auto loaded = DocumentService(path(u"New.vesk"_s)).loadBundledTemplateDocument();
+        EXPECT_EQ(loaded.contents, c.contents);
+        EXPECT_EQ(loaded.document, c.document);
+    }
+    write(path(u"New.vesk"_s), "\xFF");
+    EXPECT_TRUE(thrownDescription<FileSystemError>([&] {
+                    DocumentService(path(u"New.vesk"_s)).loadBundledTemplateDocument();
+                }).has_value());
+}
+
+} // namespace

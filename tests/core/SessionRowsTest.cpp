@@ -1,1 +1,176 @@
-#include <gtest/gtest.h>
+#include "SessionFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SessionRowsTest : public SessionFixture {};
+
+TEST_F(SessionRowsTest, EmptySessionHasSpacersAndSeparatorsWithInputRowThird) {
+    EXPECT_EQ(rowIDs(), QStringList({"spacer-working", "separator-working", "spacer-inbox", "separator-inbox",
+                                     "spacer-completed"}));
+    for (const RenderedRow& row : session.renderedRows()) {
+        if (const auto* spacer = row.as<RenderedRow::Spacer>()) {
+            EXPECT_EQ(spacer->height, 12);
+        }
+    }
+    session.beginAddingNewItem("draft");
+    const QList<RenderedRow> rows = session.renderedRows();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[2], RenderedRow(RenderedRow::Input{"draft"}));
+}
+
+TEST_F(SessionRowsTest, TaskRowIdentifiersCarrySectionAndUpperCaseUuid) {
+    load({"A"}, {}, {"Z"});
+    const QUuid a = idOf("A");
+    const QString expected = "task-working-" + a.toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_EQ(rowIDs().first(), expected);
+    EXPECT_EQ(RenderedRow::taskRowID(a, TaskSection::working), expected);
+    EXPECT_EQ(expected.size(), QString("task-working-").size() + 36);
+    const auto* done = session.renderedRows().last().as<RenderedRow::Task>();
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isCompleted);
+}
+
+TEST_F(SessionRowsTest, FilterMatchesTitleOrNoteCaseInsensitivelyAndIgnoresBlankQueries) {
+    session.load({{{"Call Ana", QString("bring the lease")}}, {{"buy milk", std::nullopt}}, {}});
+    struct Case {
+        QString query;
+        QStringList visibleTitles;
+    };
+    const QList<Case> cases = {
+        {"LEASE", {"Call Ana"}},
+        {"MILK", {"buy milk"}},
+        {"  \n ", {"Call Ana", "buy milk"}},
+        {"nothing like it", {}},
+    };
+    for (const Case& c : cases) {
+        session.setFilterQuery(c.query);
+        QStringList visible;
+        for (const RenderedRow& row : session.renderedRows()) {
+            if (const auto* task = row.as<RenderedRow::Task>())
+                visible.append(task->title);
+        }
+        EXPECT_EQ(visible, c.visibleTitles) << c.query.toStdString();
+    }
+    EXPECT_EQ(session.renderedRows().size(), 5);
+}
+
+TEST_F(SessionRowsTest, ShellRowStandsInPlaceOfTheMovingTaskAndIsNotSelectable) {
+    load({}, {"A", "B"});
+    select("A");
+    session.toggleCompletionForSelectedItem();
+    scheduler.runNext(); // the completion preview ends; the list change is still queued
+    const QList<RenderedRow> rows = session.renderedRows();
+    const auto* shell = rows[2].as<RenderedRow::CompletionShell>();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(rows[2].id(), "completion-shell-inbox-" + uuidString(idOf("A")));
+    EXPECT_TRUE(shell->isCompleted);
+    session.select(SessionSelection::none());
+    session.moveSelectionUp();
+    EXPECT_EQ(selected(), "B");
+}
+
+TEST_F(SessionRowsTest, SteppingStartsFromFirstRowAndStopsAtTheEnds) {
+    load({"A"}, {"B"}, {"C"});
+    session.select(SessionSelection::none());
+    session.moveSelectionDown();
+    EXPECT_EQ(selected(), "B");
+    session.select(SessionSelection::none());
+    session.moveSelectionUp();
+    EXPECT_EQ(selected(), "A");
+
+    select("C");
+    const int revision = session.selectionRevealRevision();
+    session.moveSelectionDown();
+    EXPECT_EQ(selected(), "C");
+    EXPECT_EQ(session.selectionRevealRevision(), revision);
+    session.moveSelectionUp();
+    EXPECT_EQ(selected(), "B");
+    EXPECT_EQ(session.selectionRevealRevision(), revision + 1);
+}
+
+TEST_F(SessionRowsTest, SteppingCrossesTheInputRow) {
+    load({"A"}, {"B"});
+    select("A");
+    session.beginAddingNewItem("");
+    session.select(SessionSelection::task(idOf("A")));
+    session.moveSelectionDown();
+    EXPECT_EQ(selected(), "<input>");
+    session.moveSelectionDown();
+    EXPECT_EQ(selected(), "B");
+}
+
+TEST_F(SessionRowsTest, DeletionHandsTheSelectionOn) {
+    struct Case {
+        const char* name;
+        SessionFixture::Titles next, pending;
+        bool inputOpen;
+        QString deleted;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"first of three Pending", {"N"}, {"P1", "P2", "P3"}, false, "P1", "P2"},
+        {"last of the whole list", {"N"}, {"P1", "P2"}, false, "P2", "P1"},
+        {"last Next task with the input row open", {"N"}, {"P1"}, true, "N", "<input>"},
+        {"only task with the input row open", {"N"}, {}, true, "N", "<input>"},
+        {"only task", {"N"}, {}, false, "N", "<none>"},
+    };
+    for (const Case& c : cases) {
+        load(c.next, c.pending);
+        if (c.inputOpen)
+            session.beginAddingNewItem("");
+        select(c.deleted);
+        session.deleteSelectedItem();
+        EXPECT_EQ(selected(), c.expected) << c.name;
+    }
+}
+
+TEST_F(SessionRowsTest, MovingATaskOutOfItsSectionHandsTheSelectionOn) {
+    struct Case {
+        const char* name;
+        SessionFixture::Titles next, pending, done;
+        QString filter;
+        bool inputOpen;
+        QString moved;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"last of its section", {"N1", "N2"}, {"P"}, {}, "", false, "N2", "N1"},
+        {"middle of its section", {"N1", "N2", "N3"}, {}, {}, "", false, "N2", "N3"},
+        {"only Next task, input open", {"N"}, {"P"}, {}, "", true, "N", "<input>"},
+        {"only Next task", {"N"}, {"P"}, {"D"}, "", false, "N", "P"},
+        {"only Next task, Pending hidden", {"N x"}, {"P"}, {"D x"}, "x", false, "N x", "D x"},
+        {"only task", {"N"}, {}, {}, "", false, "N", "<none>"},
+    };
+    for (const Case& c : cases) {
+        session.setFilterQuery(c.filter);
+        load(c.next, c.pending, c.done);
+        if (c.inputOpen)
+            session.beginAddingNewItem("");
+        select(c.moved);
+        session.toggleTodayForSelectedItem();
+        EXPECT_EQ(selected(), c.expected) << c.name;
+        scheduler.advanceBy(1s);
+    }
+}
+
+TEST_F(SessionRowsTest, FilterChangeHandsOnAHiddenSelectionAndClearingKeepsIt) {
+    load({"apple"}, {"banana", "berry"});
+    select("apple");
+    session.setFilterQuery("b");
+    EXPECT_EQ(selected(), "banana");
+    session.setFilterQuery("");
+    EXPECT_EQ(selected(), "banana");
+}
+
+TEST_F(SessionRowsTest, ActingOnAnotherTaskKeepsTheSelection) {
+    load({"A", "B", "C"});
+    select("A");
+    session.deleteItem(idOf("B"));
+    EXPECT_EQ(selected(), "A");
+    session.deleteItem(idOf("A"));
+    EXPECT_EQ(selected(), "C"); // the deletion's own hand-on
+}
+
+} // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void ManualScheduler::post(std::function<void()> work) { enqueue(m_now, std::move(work)); }
+void ManualScheduler::post(std::function<void()> work) {
+    enqueue(m_now, std::move(work));
+}
 
 Scheduler::Handle ManualScheduler::after(std::chrono::milliseconds delay, std::function<void()> work) {
     auto cancelled = std::make_shared<bool>(false);
@@ -20,6 +22,10 @@ void ManualScheduler::advanceBy(std::chrono::milliseconds duration) {
     while (runNextDueBy(end)) {
     }
     m_now = end;
+}
+
+bool ManualScheduler::runNext() {
+    return runNextDueBy(Duration::max());
 }
 
 void ManualScheduler::enqueue(Duration due, std::function<void()> work) {

@@ -16,6 +16,8 @@ public:
     void runPending();
     // Moves the clock forward, running each call when its time comes.
     void advanceBy(std::chrono::milliseconds duration);
+    // Runs only the next queued call, moving the clock to its time; false when nothing is queued.
+    bool runNext();
     bool hasPendingWork() const { return !m_queue.empty(); }
 
 private:

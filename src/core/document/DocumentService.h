@@ -1,1 +1,72 @@
 #pragma once
+
+#include "core/UserFacingError.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+// The text of a task-list file: recognising it, reading it into three sections, writing it back, the
+// template a new file starts from, and getting the bytes to and from the disk. Holds no state beyond where
+// the template is, so every call stands alone.
+class DocumentService {
+public:
+    struct VeskTask {
+        QString title;
+        // Lines joined with LF; absent when the task has no note.
+        std::optional<QString> note;
+        bool operator==(const VeskTask&) const = default;
+    };
+
+    struct VeskDocument {
+        QList<VeskTask> workingItems;
+        QList<VeskTask> inboxItems;
+        QList<VeskTask> completedItems;
+        bool operator==(const VeskDocument&) const = default;
+    };
+
+    // Text that is not a task list, as it was given.
+    struct UnrecognizedText {
+        QString text;
+        bool operator==(const UnrecognizedText&) const = default;
+    };
+    using Recognition = std::variant<VeskDocument, UnrecognizedText>;
+
+    struct TemplateDocument {
+        VeskDocument document;
+        // The text a new file is written with.
+        QString contents;
+    };
+
+    class DocumentError : public UserFacingError {
+    public:
+        enum class Case { missingBundledTemplate };
+        explicit DocumentError(Case errorCase);
+        Case errorCase() const { return m_case; }
+
+    private:
+        Case m_case;
+    };
+
+    explicit DocumentService(QString templatePath = QStringLiteral(":/templates/New.vesk"));
+
+    // The whole file decoded as UTF-8, without a leading byte-order mark. Throws FileSystemError.
+    QString readContents(const QString& path) const;
+    // True when at least two lines are exactly "---".
+    bool isRecognizableVeskFile(const QString& contents) const;
+    // Reads the sections of recognised text; missing separators count as the end of the text.
+    VeskDocument loadRecognizableDocument(const QString& contents) const;
+    Recognition recognize(const QString& contents) const;
+    // Every line with text becomes a Pending task without a note.
+    VeskDocument importPlainTextDocument(const QString& contents) const;
+    QString serialize(const VeskDocument& document) const;
+    // The template as read when it is a task list, else its import and that import's text. Throws
+    // DocumentError when the template is missing and FileSystemError when it cannot be read.
+    TemplateDocument loadBundledTemplateDocument() const;
+    // Writes the text as UTF-8, atomically when it can and in place when that fails. Throws FileSystemError.
+    void save(const QString& text, const QString& path) const;
+
+private:
+    QString m_templatePath;
+};

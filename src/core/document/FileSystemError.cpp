@@ -1,0 +1,25 @@
+#include "core/document/FileSystemError.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString sentence(FileSystemError::Operation operation, const QString& path, const QString& reason) {
+    const QString verb =
+        operation == FileSystemError::Operation::read ? QStringLiteral("read") : QStringLiteral("saved");
+    return QStringLiteral("“%1” couldn’t be %2. %3.").arg(QFileInfo(path).fileName(), verb, reason);
+}
+
+} // namespace
+
+FileSystemError::FileSystemError(Operation operation, const QString& path, const QString& reason)
+    : UserFacingError(sentence(operation, path, reason)) {}
+
+FileSystemError FileSystemError::fromErrorNumber(Operation operation, const QString& path, int errorNumber) {
+    if (errorNumber == EISDIR)
+        return FileSystemError(operation, path, QStringLiteral("It’s a folder, not a file"));
+    // Files are only touched on the main thread, so strerror's shared buffer is safe here.
+    return FileSystemError(operation, path, QString::fromLocal8Bit(std::strerror(errorNumber)));
+}

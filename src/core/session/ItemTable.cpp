@@ -1,0 +1,29 @@
+#include "core/session/ItemTable.h"
+
+std::size_t ItemTable::bucketOf(const QUuid& id) {
+    return qHash(id) % bucketCount;
+}
+
+const SessionItem* ItemTable::find(const QUuid& id) const {
+    const QHash<QUuid, SessionItem>& bucket = m_buckets[bucketOf(id)];
+    const auto found = bucket.constFind(id);
+    return found == bucket.constEnd() ? nullptr : &found.value();
+}
+
+void ItemTable::insert(const SessionItem& item) {
+    QHash<QUuid, SessionItem>& bucket = m_buckets[bucketOf(item.id)];
+    const qsizetype before = bucket.size();
+    bucket.insert(item.id, item);
+    m_size += bucket.size() - before;
+}
+
+void ItemTable::remove(const QUuid& id) {
+    QHash<QUuid, SessionItem>& bucket = m_buckets[bucketOf(id)];
+    // Test before writing so that a bucket without the id stays shared.
+    if (std::as_const(bucket).contains(id))
+        m_size -= bucket.remove(id) ? 1 : 0;
+}
+
+bool ItemTable::operator==(const ItemTable& other) const {
+    return m_size == other.m_size && m_buckets == other.m_buckets;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The general clipboard's plain text, as the session uses it.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+    // The clipboard's plain text, or nothing when it holds none.
+    virtual std::optional<QString> string() const = 0;
+    // Replaces the clipboard's contents with plain text.
+    virtual void setString(const QString& text) = 0;
+};

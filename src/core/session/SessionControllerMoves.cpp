@@ -1,0 +1,227 @@
+// Moves between the sections with their timed transitions, and reordering within a section.
+#include "core/session/SessionController.h"
+
+#include <QPointer>
+
+void SessionController::removeItemFromCanonicalSections(const QUuid& id) {
+    for (TaskSection section : allTaskSections) {
+        if (canonicalIDs(section).contains(id))
+            sectionList(section).removeAll(id);
+    }
+    emit changed();
+}
+
+void SessionController::cancelPendingTodayToggleCommand() {
+    if (m_pendingTodayToggleCommand)
+        m_pendingTodayToggleCommand->task.cancel();
+    m_pendingTodayToggleCommand.reset();
+}
+
+void SessionController::toggleTodayForSelectedItem() {
+    const auto id = m_selection.taskID();
+    if (m_editingBlocked || !id)
+        return;
+    const auto section = canonicalSection(*id);
+    if (!section || *section == TaskSection::completed || m_taskAnimations.contains(*id))
+        return;
+    if (*section == TaskSection::inbox) {
+        if (m_pendingTodayToggleCommand && m_pendingTodayToggleCommand->itemID == *id) {
+            cancelPendingTodayToggleCommand();
+            performTodayToggle(*id, TaskSection::inbox, TodayMoveInsertion::top);
+        } else {
+            scheduleTodayToggle(*id, TaskSection::inbox);
+        }
+        return;
+    }
+    cancelPendingTodayToggleCommand();
+    performTodayToggle(*id, TaskSection::working, TodayMoveInsertion::top);
+}
+
+void SessionController::scheduleTodayToggle(const QUuid& id, TaskSection source) {
+    cancelPendingTodayToggleCommand();
+    QPointer<SessionController> self(this);
+    Scheduler::Handle task = m_scheduler.after(todayToggleWait, [self, id, source] {
+        if (!self || !self->m_pendingTodayToggleCommand || self->m_pendingTodayToggleCommand->itemID != id)
+            return;
+        self->m_pendingTodayToggleCommand.reset();
+        self->performTodayToggle(id, source, TodayMoveInsertion::bottom);
+    });
+    m_pendingTodayToggleCommand = PendingTodayToggleCommand{id, task};
+}
+
+void SessionController::beginShell(const SessionItem& item, TaskSection source, bool isCompleted) {
+    publish(m_completionShell, CompletionShellState{item.id, source, item.title, item.note, isCompleted});
+    publish(m_completionTransitionItemID, item.id);
+}
+
+// The list change of an animated move, posted for the next turn of the main queue. It gives up when
+// another move took over the transition, or when the transition was cleared meanwhile.
+void SessionController::applyAnimatedMove(const QUuid& id, TaskSection destination,
+                                          TodayMoveInsertion insertion) {
+    QPointer<SessionController> self(this);
+    m_scheduler.post([self, id, destination, insertion] {
+        if (!self || self->m_completionTransitionItemID != id)
+            return;
+        self->m_isApplyingAnimatedListChange = true;
+        self->publish(self->m_completionShell, std::nullopt);
+        self->removeItemFromCanonicalSections(id);
+        if (insertion == TodayMoveInsertion::bottom)
+            self->sectionList(destination).append(id);
+        else
+            self->sectionList(destination).prepend(id);
+        emit self->changed();
+        self->m_isApplyingAnimatedListChange = false;
+        self->requestSelectionReveal();
+        self->notifyCommittedChange();
+    });
+}
+
+void SessionController::clearShellLater(const QUuid& id) {
+    QPointer<SessionController> self(this);
+    m_scheduler.after(shellClearingDelay, [self, id] {
+        if (!self || self->m_completionTransitionItemID != id)
+            return;
+        self->publish(self->m_completionShell, std::nullopt);
+        self->publish(self->m_completionTransitionItemID, std::nullopt);
+    });
+}
+
+void SessionController::performTodayToggle(const QUuid& id, TaskSection source,
+                                           TodayMoveInsertion insertion) {
+    if (canonicalSection(id) != source || m_taskAnimations.contains(id))
+        return;
+    const SessionSelection next = adjacentSelectionInSection(id, source, renderedRows());
+    const TaskSection destination =
+        source == TaskSection::working ? TaskSection::inbox : TaskSection::working;
+    recordUndoSnapshot();
+    publish(m_inlineEditState, std::nullopt);
+    publish(m_selection, next);
+    const SessionItem* item = m_itemsByID.find(id);
+    if (!item)
+        return;
+    beginShell(*item, source, false);
+    applyAnimatedMove(id, destination, insertion);
+    clearShellLater(id);
+}
+
+void SessionController::toggleCompletionForSelectedItem() {
+    const auto id = m_selection.taskID();
+    if (m_editingBlocked || !id)
+        return;
+    const auto source = canonicalSection(*id);
+    if (!source || m_taskAnimations.contains(*id))
+        return;
+    const SessionSelection next = adjacentSelectionInSection(*id, *source, renderedRows());
+    recordUndoSnapshot();
+    publish(m_inlineEditState, std::nullopt);
+    publish(m_selection, next);
+    if (*source == TaskSection::completed) {
+        removeItemFromCanonicalSections(*id);
+        m_inboxItemIDs.prepend(*id);
+        emit changed();
+        requestSelectionReveal();
+        notifyCommittedChange();
+        return;
+    }
+    m_taskAnimations.insert(*id, TaskAnimationState::completionPreview);
+    emit changed();
+    QPointer<SessionController> self(this);
+    m_scheduler.after(completionPreviewDuration, [self, id = *id, source = *source] {
+        if (!self || !self->m_taskAnimations.contains(id) || !self->m_itemsByID.contains(id))
+            return;
+        self->m_taskAnimations.remove(id);
+        emit self->changed();
+        self->beginShell(*self->m_itemsByID.find(id), source, true);
+        self->applyAnimatedMove(id, TaskSection::completed, TodayMoveInsertion::top);
+        self->clearShellLater(id);
+    });
+}
+
+void SessionController::moveSelectedItemToNext() {
+    const auto id = m_selection.taskID();
+    if (m_editingBlocked || !id || !canMoveSelectedItemToNext())
+        return;
+    if (canonicalSection(*id) == TaskSection::completed) {
+        cancelPendingTodayToggleCommand();
+        performTodayToggle(*id, TaskSection::completed, TodayMoveInsertion::bottom);
+    } else {
+        toggleTodayForSelectedItem();
+    }
+}
+
+void SessionController::moveSelectedItemToPending() {
+    const auto section = selectedTaskSection();
+    if (m_editingBlocked || !section || *section == TaskSection::inbox)
+        return;
+    if (*section == TaskSection::completed)
+        toggleCompletionForSelectedItem();
+    else
+        toggleTodayForSelectedItem();
+}
+
+void SessionController::moveSelectedItemToDone() {
+    if (m_editingBlocked || !canMoveSelectedItemToDone())
+        return;
+    toggleCompletionForSelectedItem();
+}
+
+void SessionController::moveItemToNext(const QUuid& id) {
+    performForItemWhilePreservingSelection(id, [this] { moveSelectedItemToNext(); });
+}
+
+void SessionController::moveItemToPending(const QUuid& id) {
+    performForItemWhilePreservingSelection(id, [this] { moveSelectedItemToPending(); });
+}
+
+void SessionController::moveItemToDone(const QUuid& id) {
+    performForItemWhilePreservingSelection(id, [this] { moveSelectedItemToDone(); });
+}
+
+void SessionController::moveSelectedItemUp() {
+    if (!m_editingBlocked)
+        moveSelectedItem(-1);
+}
+
+void SessionController::moveSelectedItemDown() {
+    if (!m_editingBlocked)
+        moveSelectedItem(+1);
+}
+
+void SessionController::moveSelectedItem(int offset) {
+    const auto section = selectedTaskSection();
+    if (!section)
+        return;
+    IdList& list = sectionList(*section);
+    const QUuid id = *m_selection.taskID();
+    const qsizetype index = list.indexOf(id);
+    const qsizetype target = index + offset;
+    if (target < 0 || target >= list.size())
+        return;
+    recordUndoSnapshot();
+    list.replace(index, list.at(target));
+    list.replace(target, id);
+    emit changed();
+    requestSelectionReveal();
+    notifyCommittedChange();
+}
+
+void SessionController::reorderItem(const QUuid& id, TaskSection section, qsizetype index,
+                                    bool preserveSelection) {
+    if (!canReorderItem(id, section))
+        return;
+    IdList& list = sectionList(section);
+    const qsizetype current = list.indexOf(id);
+    if (current < 0)
+        return;
+    const qsizetype target = std::clamp<qsizetype>(index, 0, list.size() - 1);
+    if (target == current)
+        return;
+    recordUndoSnapshot();
+    list.removeAll(id);
+    list.insert(target, id);
+    emit changed();
+    if (!preserveSelection)
+        publish(m_selection, SessionSelection::task(id));
+    requestSelectionReveal();
+    notifyCommittedChange();
+}
