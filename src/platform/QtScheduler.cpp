@@ -3,7 +3,9 @@
 #include <QMetaObject>
 #include <QTimer>
 
-QtScheduler::QtScheduler() { m_clock.start(); }
+QtScheduler::QtScheduler() {
+    m_clock.start();
+}
 
 void QtScheduler::post(std::function<void()> work) {
     QMetaObject::invokeMethod(&m_context, std::move(work), Qt::QueuedConnection);
@@ -15,4 +17,6 @@ Scheduler::Handle QtScheduler::after(std::chrono::milliseconds delay, std::funct
     return Handle(cancelled);
 }
 
-Scheduler::Duration QtScheduler::now() const { return Duration(m_clock.nsecsElapsed()); }
+Scheduler::Duration QtScheduler::now() const {
+    return Duration(m_clock.nsecsElapsed());
+}

@@ -21,7 +21,7 @@ TEST(TaskLinksTest, FirstURLPicksTheLinkThatStartsFirst) {
         {"https://bare.example then [label](https://md.example)", "https://bare.example"},
         {"[label](https://md.example/path) trailing", "https://md.example/path"},
         {"(see https://a.example/x)", "https://a.example/x"},
-        {"visit www.example.com today", "http://www.example.com"},
+        {"visit www.example.com today", "https://www.example.com"},
         {"[bad](https://[oops) then [good](https://good.example)", "https://good.example"},
         {"file:///etc/passwd and javascript:alert(1)", ""},
         {"[local](file:///etc/passwd)", ""},

@@ -52,7 +52,7 @@ QList<Link> bareLinks(const QString& text) {
         const qsizetype length = trimmedLinkLength(match.capturedView());
         QString address = match.captured().left(length);
         if (address.startsWith(u"www.", Qt::CaseInsensitive))
-            address.prepend(QStringLiteral("http://"));
+            address.prepend(QStringLiteral("https://"));
         if (const auto url = webURL(address))
             links.append({match.capturedStart(), length, *url});
     }
