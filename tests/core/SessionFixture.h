@@ -1,25 +1,11 @@
 #pragma once
 
-#include "core/session/LinkOpener.h"
-#include "core/session/Pasteboard.h"
 #include "core/session/SessionController.h"
+#include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-class FakePasteboard final : public Pasteboard {
-public:
-    std::optional<QString> string() const override { return text; }
-    void setString(const QString& value) override { text = value; }
-    std::optional<QString> text;
-};
-
-class FakeLinkOpener final : public LinkOpener {
-public:
-    void open(const QUrl& url) override { opened.append(url); }
-    QList<QUrl> opened;
-};
 
 // A session over a small task list written as titles per section, with the services it needs faked
 // and its committed changes counted.

@@ -134,6 +134,17 @@ TEST_F(SessionMovesTest, CompletingAWaitingPendingTaskCancelsItsMoveToNext) {
     EXPECT_EQ(commits, 1);
 }
 
+TEST_F(SessionMovesTest, ATaskDeletedWhileItsMoveIsUnderWayDoesNotComeBack) {
+    load({"A", "B"});
+    select("A");
+    session.toggleTodayForSelectedItem();
+    session.deleteItem(idOf("A"));
+    scheduler.advanceBy(1s);
+    EXPECT_EQ(session.inboxItemIDs().size(), 0);
+    EXPECT_EQ(titles(TaskSection::working), QStringList({"B"}));
+    EXPECT_FALSE(session.hasActiveTaskTransition());
+}
+
 TEST_F(SessionMovesTest, AnimatedListChangeIsMarkedForViews) {
     load({"N"});
     select("N");

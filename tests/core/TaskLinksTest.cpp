@@ -26,6 +26,7 @@ TEST(TaskLinksTest, FirstURLPicksTheLinkThatStartsFirst) {
         {"file:///etc/passwd and javascript:alert(1)", ""},
         {"[local](file:///etc/passwd)", ""},
         {"ftp://files.example/x", ""},
+        {"[x](https://example.com/{id}) and https://example.com/a|b", "https://example.com/%7Bid%7D"},
     };
     for (const Case& c : cases) {
         const auto url = TaskLinks::firstURL(QString::fromUtf8(c.text));

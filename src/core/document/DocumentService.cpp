@@ -213,8 +213,12 @@ QString DocumentService::readContents(const QString& path) const {
     if (QFileInfo(path).isDir())
         throw FileSystemError::fromErrorNumber(FileSystemError::Operation::read, path, EISDIR);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // QFile keeps the system's error number to itself; a missing file is told apart for the callers.
+        if (!QFileInfo::exists(path))
+            throw FileSystemError::fromErrorNumber(FileSystemError::Operation::read, path, ENOENT);
         throw FileSystemError(FileSystemError::Operation::read, path, file.errorString());
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileSystemError(FileSystemError::Operation::read, path, file.errorString());

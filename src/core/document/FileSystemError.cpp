@@ -14,12 +14,13 @@ QString sentence(FileSystemError::Operation operation, const QString& path, cons
 
 } // namespace
 
-FileSystemError::FileSystemError(Operation operation, const QString& path, const QString& reason)
-    : UserFacingError(sentence(operation, path, reason)) {}
+FileSystemError::FileSystemError(Operation operation, const QString& path, const QString& reason,
+                                 int errorNumber)
+    : UserFacingError(sentence(operation, path, reason)), m_errorNumber(errorNumber) {}
 
 FileSystemError FileSystemError::fromErrorNumber(Operation operation, const QString& path, int errorNumber) {
     if (errorNumber == EISDIR)
-        return FileSystemError(operation, path, QStringLiteral("It’s a folder, not a file"));
+        return FileSystemError(operation, path, QStringLiteral("It’s a folder, not a file"), errorNumber);
     // Files are only touched on the main thread, so strerror's shared buffer is safe here.
-    return FileSystemError(operation, path, QString::fromLocal8Bit(std::strerror(errorNumber)));
+    return FileSystemError(operation, path, QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber);
 }

@@ -2,12 +2,21 @@
 
 #include "core/UserFacingError.h"
 
+#include <cerrno>
+
 // A file that could not be read or written, told in a sentence that names the file and the reason.
 class FileSystemError : public UserFacingError {
 public:
     enum class Operation { read, save };
 
     // `reason` is one sentence without its final full stop, such as the system's text for an error.
-    FileSystemError(Operation operation, const QString& path, const QString& reason);
+    FileSystemError(Operation operation, const QString& path, const QString& reason, int errorNumber = 0);
     static FileSystemError fromErrorNumber(Operation operation, const QString& path, int errorNumber);
+
+    // The system's error number, or 0 when the reason came from elsewhere.
+    int errorNumber() const { return m_errorNumber; }
+    bool isNoSuchFile() const { return m_errorNumber == ENOENT; }
+
+private:
+    int m_errorNumber;
 };

@@ -67,10 +67,12 @@ void SessionController::load(const VeskDocument& document) {
     IdList working = makeItems(document.workingItems);
     IdList inbox = makeItems(document.inboxItems);
     IdList completed = makeItems(document.completedItems);
-    publish(m_itemsByID, std::move(items));
-    publish(m_workingItemIDs, std::move(working));
-    publish(m_inboxItemIDs, std::move(inbox));
-    publish(m_completedItemIDs, std::move(completed));
+    // Items and lists change together, so that no observer sees an id without its task.
+    m_itemsByID = std::move(items);
+    m_workingItemIDs = std::move(working);
+    m_inboxItemIDs = std::move(inbox);
+    m_completedItemIDs = std::move(completed);
+    emit changed();
     publish(m_inputDraft, QString());
     publish(m_isCreatingNewItem, false);
     publish(m_selection, defaultSelection());

@@ -116,9 +116,9 @@ void SessionController::cancelInlineEdit() {
 void SessionController::removeItemCompletely(const QUuid& id) {
     removeItemFromCanonicalSections(id);
     m_itemsByID.remove(id);
-    emit changed();
     if (m_inlineEditState && m_inlineEditState->itemID == id)
-        publish(m_inlineEditState, std::nullopt);
+        m_inlineEditState.reset();
+    emit changed();
 }
 
 void SessionController::deleteSelectedItem() {

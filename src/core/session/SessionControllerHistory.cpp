@@ -13,10 +13,12 @@ void SessionController::recordUndoSnapshot() {
 
 void SessionController::restore(const SessionSnapshot& snapshot) {
     cancelPendingTodayToggleCommand();
-    publish(m_itemsByID, snapshot.itemsByID);
-    publish(m_workingItemIDs, snapshot.workingItemIDs);
-    publish(m_inboxItemIDs, snapshot.inboxItemIDs);
-    publish(m_completedItemIDs, snapshot.completedItemIDs);
+    // Items and lists change together, so that no observer sees an id without its task.
+    m_itemsByID = snapshot.itemsByID;
+    m_workingItemIDs = snapshot.workingItemIDs;
+    m_inboxItemIDs = snapshot.inboxItemIDs;
+    m_completedItemIDs = snapshot.completedItemIDs;
+    emit changed();
     publish(m_taskAnimations, QHash<QUuid, TaskAnimationState>());
     publish(m_completionShell, std::nullopt);
     publish(m_completionTransitionItemID, std::nullopt);

@@ -3,12 +3,12 @@
 
 #include <QPointer>
 
+// The caller publishes the change once the task stands where it belongs.
 void SessionController::removeItemFromCanonicalSections(const QUuid& id) {
     for (TaskSection section : allTaskSections) {
         if (canonicalIDs(section).contains(id))
             sectionList(section).removeAll(id);
     }
-    emit changed();
 }
 
 void SessionController::cancelPendingTodayToggleCommand() {
@@ -60,10 +60,11 @@ void SessionController::applyAnimatedMove(const QUuid& id, TaskSection destinati
                                           TodayMoveInsertion insertion) {
     QPointer<SessionController> self(this);
     m_scheduler.post([self, id, destination, insertion] {
-        if (!self || self->m_completionTransitionItemID != id)
+        // A task deleted since the move began must not come back as an id without a task.
+        if (!self || self->m_completionTransitionItemID != id || !self->m_itemsByID.contains(id))
             return;
         self->m_isApplyingAnimatedListChange = true;
-        self->publish(self->m_completionShell, std::nullopt);
+        self->m_completionShell.reset();
         self->removeItemFromCanonicalSections(id);
         if (insertion == TodayMoveInsertion::bottom)
             self->sectionList(destination).append(id);

@@ -37,7 +37,7 @@ const QRegularExpression& markdownLinkExpression() {
 }
 
 std::optional<QUrl> webURL(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         return std::nullopt;

@@ -1,0 +1,209 @@
+#include "document/VeskDocumentController.h"
+
+#include "core/document/FileSystemError.h"
+#include "platform/Alerts.h"
+#include "platform/FileAttributes.h"
+#include "platform/PresentedFileObserver.h"
+#include "platform/SecurityScopedAccess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+const QString VeskDocumentController::fileProblemTitle = QStringLiteral("Vesk hit a file problem");
+
+namespace {
+
+const QString noLongerAvailable = QStringLiteral("The backing file is no longer available.");
+const QString noLongerReadable = QStringLiteral("The backing file can no longer be read.");
+const QString noPermissionToSave = QStringLiteral("You don’t have permission to save this file anymore.");
+const QString wontOverwrite =
+    QStringLiteral("This file changed outside Vesk, and Vesk won’t overwrite those external changes.");
+
+} // namespace
+
+VeskDocumentController::FileAccessError::FileAccessError(Case errorCase, const QString& description)
+    : UserFacingError(description), m_case(errorCase) {}
+
+VeskDocumentController::FileAccessError VeskDocumentController::FileAccessError::unreadableAsVesk() {
+    return FileAccessError(
+        Case::unreadableAsVesk,
+        QStringLiteral("The backing file changed and Vesk can no longer read it as a Vesk document."));
+}
+
+bool VeskDocumentController::blocksEditing(SyncState state) {
+    return state == SyncState::externallyModifiedConflicted || state == SyncState::unavailable ||
+           state == SyncState::unwritable;
+}
+
+VeskDocumentController::VeskDocumentController(const Services& services,
+                                               std::optional<DocumentService> documentService,
+                                               QObject* parent)
+    : QObject(parent), m_id(QUuid::createUuid()),
+      m_documentService(documentService.value_or(DocumentService())),
+      m_securityScopedAccess(services.securityScopedAccess), m_filePresenters(services.filePresenters),
+      m_alerts(services.alerts), m_filePanels(services.filePanels),
+      m_sessionController(services.scheduler, services.pasteboard, services.linkOpener) {
+    QPointer<VeskDocumentController> self(this);
+    m_sessionController.onCommittedChange = [self] {
+        if (self)
+            self->saveCurrentSessionIfPossible();
+    };
+    m_sessionController.setEditingBlocked(false);
+}
+
+VeskDocumentController::~VeskDocumentController() = default;
+
+void VeskDocumentController::transition(SyncState state) {
+    m_syncState = state;
+    m_sessionController.setEditingBlocked(blocksEditing(state));
+    emit changed();
+}
+
+// MARK: - Loading and creating
+
+VeskDocumentController::LoadedSnapshot VeskDocumentController::loadStrictSnapshot(const QString& path) const {
+    const QString contents = m_documentService.readContents(path);
+    if (!m_documentService.isRecognizableVeskFile(contents))
+        throw FileAccessError::unreadableAsVesk();
+    return {m_documentService.loadRecognizableDocument(contents), contents};
+}
+
+void VeskDocumentController::loadRecognizedDocument(const QString& path, bool keepingExistingAccess) {
+    const LoadedSnapshot snapshot = loadStrictSnapshot(path);
+    m_sessionController.load(snapshot.document);
+    applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+    updateCurrentFileURL(path, keepingExistingAccess);
+}
+
+void VeskDocumentController::createNewDocument(const QString& path) {
+    const DocumentService::TemplateDocument newFile = m_documentService.loadBundledTemplateDocument();
+    m_documentService.save(newFile.contents, path);
+    m_sessionController.load(newFile.document);
+    applyPersistedSnapshot(newFile.document, newFile.contents, path);
+    updateCurrentFileURL(path, false);
+}
+
+void VeskDocumentController::presentErrorAlert(const QString& message) {
+    m_alerts.runModal({fileProblemTitle, message, {}});
+}
+
+void VeskDocumentController::applyPersistedSnapshot(const DocumentService::VeskDocument& document,
+                                                    const QString& contents, const QString& path) {
+    m_lastPersistedDocument = document;
+    m_lastPersistedContents = contents;
+    transition(SyncState::inSync);
+    refreshCurrentFileObservation(path);
+}
+
+void VeskDocumentController::setFileURL(const QString& path) {
+    m_selectedFileURL = path;
+    m_documentColor = documentColor(path);
+    emit changed();
+}
+
+void VeskDocumentController::updateCurrentFileURL(const QString& path, bool keepingExistingAccess) {
+    if (m_activeSecurityScopedURL != path) {
+        if (m_activeSecurityScopedURL)
+            m_securityScopedAccess.stopAccessing(*m_activeSecurityScopedURL);
+        const bool holdsAccess = keepingExistingAccess || m_securityScopedAccess.startAccessing(path);
+        m_activeSecurityScopedURL = holdsAccess ? std::optional(path) : std::nullopt;
+    }
+    setFileURL(path);
+    refreshCurrentFileObservation(path);
+    if (onSelectedFileURLChange)
+        onSelectedFileURLChange(path);
+}
+
+void VeskDocumentController::prepareForDisposal() {
+    tearDownFileObservation();
+    if (m_activeSecurityScopedURL)
+        m_securityScopedAccess.stopAccessing(*m_activeSecurityScopedURL);
+    m_activeSecurityScopedURL.reset();
+}
+
+// MARK: - Saving
+
+void VeskDocumentController::saveCurrentSessionIfPossible() {
+    if (!m_selectedFileURL || m_isPresentingRecoveryAlert || blocksEditing(m_syncState))
+        return;
+    const QString path = *m_selectedFileURL;
+    try {
+        prepareForSave(path);
+        const DocumentService::VeskDocument document = m_sessionController.currentDocument();
+        const QString contents = m_documentService.serialize(document);
+        m_documentService.save(contents, path);
+        applyPersistedSnapshot(document, contents, path);
+    } catch (const UserFacingError& error) {
+        handleSaveFailure(error);
+    }
+}
+
+void VeskDocumentController::prepareForSave(const QString& path) {
+    const FileState file = currentFileState(path);
+    if (!file.isWritable)
+        throw FileAccessError(FileAccessError::Case::unwritable, noPermissionToSave);
+    if (!m_lastPersistedContents || file.contents == *m_lastPersistedContents)
+        return;
+    if (hasLocalSessionDivergence())
+        throw FileAccessError(FileAccessError::Case::conflict, wontOverwrite);
+    const LoadedSnapshot snapshot = loadStrictSnapshot(path);
+    m_sessionController.load(snapshot.document);
+    applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+}
+
+VeskDocumentController::FileState VeskDocumentController::currentFileState(const QString& path) const {
+    const FileAttributes attributes = FileAttributes::of(path);
+    if (!attributes.isRegularFile)
+        throw FileAccessError(FileAccessError::Case::unavailable, noLongerAvailable);
+    if (!attributes.isReadable)
+        throw FileAccessError(FileAccessError::Case::unavailable, noLongerReadable);
+    try {
+        return {m_documentService.readContents(path), attributes.isWritable};
+    } catch (const FileSystemError& error) {
+        throw FileAccessError(FileAccessError::Case::unavailable,
+                              error.isNoSuchFile() ? noLongerAvailable : noLongerReadable);
+    }
+}
+
+// MARK: - Capture gate
+
+bool VeskDocumentController::canCreateNewItem() const {
+    return hasCurrentFile() && !m_sessionController.editingBlocked() &&
+           !m_sessionController.hasActiveTaskTransition();
+}
+
+bool VeskDocumentController::canCaptureTaskFromScreen() const {
+    return canCreateNewItem() && !m_sessionController.isTextEditingActive();
+}
+
+bool VeskDocumentController::prepareForCapturedTaskInsertion() {
+    if (!m_selectedFileURL || blocksEditing(m_syncState) || m_isPresentingRecoveryAlert)
+        return false;
+    try {
+        prepareForSave(*m_selectedFileURL);
+    } catch (const UserFacingError& error) {
+        handleSaveFailure(error);
+        return false;
+    }
+    return !blocksEditing(m_syncState);
+}
+
+// MARK: - Colour
+
+quint64 VeskDocumentController::stableHash(const QString& text) {
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char byte : text.toUtf8()) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+SystemColor VeskDocumentController::documentColor(const QString& path) {
+    static constexpr SystemColor palette[] = {SystemColor::red,  SystemColor::green,  SystemColor::teal,
+                                              SystemColor::blue, SystemColor::indigo, SystemColor::purple};
+    // "." and ".." resolved, links not followed.
+    const QString standardized = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return palette[stableHash(standardized.toLower()) % std::size(palette)];
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/UserFacingError.h"
+#include "core/document/DocumentService.h"
+#include "core/session/SessionController.h"
+#include "platform/SystemColors.h"
+
+#include <QObject>
+#include <QUuid>
+#include <memory>
+
+class Alerts;
+class FilePanels;
+class FilePresenters;
+class LinkOpener;
+class Pasteboard;
+class PresentedFileObserver;
+class Scheduler;
+class SecurityScopedAccess;
+
+// Stands behind one document window: owns its session, knows its file, writes the whole file after every
+// committed change, watches the file for other programs' changes and stops editing, with an alert, when
+// saving would lose something. Main thread only; file reads and writes happen inside the calls.
+class VeskDocumentController final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class SyncState {
+        inSync,
+        externallyModifiedReloadable,
+        externallyModifiedConflicted,
+        unavailable,
+        unwritable
+    };
+    static bool blocksEditing(SyncState state);
+
+    class FileAccessError : public UserFacingError {
+    public:
+        enum class Case { conflict, unavailable, unwritable, unreadableAsVesk };
+        FileAccessError(Case errorCase, const QString& description);
+        static FileAccessError unreadableAsVesk();
+        Case errorCase() const { return m_case; }
+
+    private:
+        Case m_case;
+    };
+
+    // The desktop services a document needs.
+    struct Services {
+        Scheduler& scheduler;
+        Pasteboard& pasteboard;
+        LinkOpener& linkOpener;
+        SecurityScopedAccess& securityScopedAccess;
+        FilePresenters& filePresenters;
+        Alerts& alerts;
+        FilePanels& filePanels;
+    };
+
+    explicit VeskDocumentController(const Services& services,
+                                    std::optional<DocumentService> documentService = std::nullopt,
+                                    QObject* parent = nullptr);
+    ~VeskDocumentController() override;
+
+    const QUuid& id() const { return m_id; }
+    SessionController& sessionController() { return m_sessionController; }
+    const SessionController& sessionController() const { return m_sessionController; }
+
+    // Called with the new path whenever the file is set or follows a move.
+    std::function<void(const std::optional<QString>&)> onSelectedFileURLChange;
+
+    const std::optional<QString>& selectedFileURL() const { return m_selectedFileURL; }
+    SystemColor documentColor() const { return m_documentColor; }
+    SyncState syncState() const { return m_syncState; }
+    bool hasCurrentFile() const { return m_selectedFileURL.has_value(); }
+
+    bool canCreateNewItem() const;
+    bool canCaptureTaskFromScreen() const;
+    bool prepareForCapturedTaskInsertion();
+
+    // Both throw UserFacingError and leave the controller as it was when they fail.
+    void createNewDocument(const QString& path);
+    void loadRecognizedDocument(const QString& path, bool keepingExistingAccess);
+    void prepareForDisposal();
+    void handleSafeSyncPoint();
+
+    // The colour a file gets, the same for a path in every run whatever the case of its letters.
+    static SystemColor documentColor(const QString& path);
+    static quint64 stableHash(const QString& text);
+
+signals:
+    // Emitted after every change of the file, its colour or the sync state.
+    void changed();
+
+private:
+    // The title of every file-problem alert.
+    static const QString fileProblemTitle;
+
+    struct LoadedSnapshot {
+        DocumentService::VeskDocument document;
+        QString contents;
+    };
+    struct FileState {
+        QString contents;
+        bool isWritable;
+    };
+
+    // Loading and saving.
+    void saveCurrentSessionIfPossible();
+    void prepareForSave(const QString& path);
+    void applyPersistedSnapshot(const DocumentService::VeskDocument& document, const QString& contents,
+                                const QString& path);
+    void updateCurrentFileURL(const QString& path, bool keepingExistingAccess);
+    LoadedSnapshot loadStrictSnapshot(const QString& path) const;
+    FileState currentFileState(const QString& path) const;
+    void presentErrorAlert(const QString& message);
+    void transition(SyncState state);
+    void setFileURL(const QString& path);
+
+    // Outside changes.
+    void resolveExternalChangesIfNeeded();
+    bool hasLocalSessionDivergence() const;
+    void handleSaveFailure(const UserFacingError& error);
+    void handleExternalResolutionFailure(const UserFacingError& error);
+    void refreshCurrentFileObservation(const QString& path);
+    void tearDownFileObservation();
+    void handleChangeNotice();
+    void presentConflictAlertIfNeeded(const std::optional<QString>& messageOverride);
+    void presentUnavailableAlertIfNeeded(const QString& message);
+    void reloadFromDiskDiscardingCurrentSession();
+    void saveRecoveryDocumentToNewFile();
+    void handlePresentedItemMove(const QString& path);
+    void adoptMovedFileURL(const QString& path);
+
+    const QUuid m_id;
+    const DocumentService m_documentService;
+    SecurityScopedAccess& m_securityScopedAccess;
+    FilePresenters& m_filePresenters;
+    Alerts& m_alerts;
+    FilePanels& m_filePanels;
+    SessionController m_sessionController;
+
+    std::optional<QString> m_selectedFileURL;
+    SystemColor m_documentColor = SystemColor::blue;
+    SyncState m_syncState = SyncState::inSync;
+    std::optional<QString> m_activeSecurityScopedURL;
+    std::unique_ptr<PresentedFileObserver> m_fileObserver;
+    std::optional<DocumentService::VeskDocument> m_lastPersistedDocument;
+    std::optional<QString> m_lastPersistedContents;
+    bool m_isPresentingRecoveryAlert = false;
+};

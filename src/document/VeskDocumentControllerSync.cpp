@@ -1,0 +1,188 @@
+// Other programs' changes to the file: watching it, the safe sync points, the recovery alerts and their
+// two ways out.
+#include "document/VeskDocumentController.h"
+#include "platform/Alerts.h"
+#include "platform/FilePanels.h"
+#include "platform/PresentedFileObserver.h"
+#include "platform/SecurityScopedAccess.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString conflictText =
+    QStringLiteral("This file changed outside Vesk. Reload from disk to discard Vesk’s "
+                   "current session, or save the current session to a new file.");
+const QString reloadFromDisk = QStringLiteral("Reload from Disk");
+const QString saveToNewFile = QStringLiteral("Save to New File…");
+const QString cancel = QStringLiteral("Cancel");
+
+// Keeps the recovery-alert flag raised for the alert and the action chosen in it.
+class RecoveryAlertScope {
+public:
+    explicit RecoveryAlertScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RecoveryAlertScope() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+// MARK: - Watching the file
+
+void VeskDocumentController::refreshCurrentFileObservation(const QString& path) {
+    if (m_fileObserver && m_fileObserver->presentedItemURL() == path)
+        return;
+    tearDownFileObservation();
+    m_fileObserver = m_filePresenters.makeObserver(path);
+    QPointer<VeskDocumentController> self(this);
+    m_fileObserver->onDidChange = [self] {
+        if (self)
+            self->handleChangeNotice();
+    };
+    m_fileObserver->onDidMove = [self](const QString& newPath) {
+        if (self)
+            self->handlePresentedItemMove(newPath);
+    };
+}
+
+void VeskDocumentController::tearDownFileObservation() {
+    m_fileObserver.reset();
+}
+
+void VeskDocumentController::handleChangeNotice() {
+    if (m_syncState == SyncState::inSync && !hasLocalSessionDivergence())
+        transition(SyncState::externallyModifiedReloadable);
+}
+
+bool VeskDocumentController::hasLocalSessionDivergence() const {
+    if (!m_lastPersistedDocument)
+        return false;
+    if (m_sessionController.isTextEditingActive())
+        return true;
+    return m_sessionController.currentDocument() != *m_lastPersistedDocument;
+}
+
+// MARK: - Safe sync points
+
+void VeskDocumentController::handleSafeSyncPoint() {
+    if (hasCurrentFile())
+        resolveExternalChangesIfNeeded();
+}
+
+void VeskDocumentController::resolveExternalChangesIfNeeded() {
+    if (!m_selectedFileURL || blocksEditing(m_syncState) || m_isPresentingRecoveryAlert)
+        return;
+    const QString path = *m_selectedFileURL;
+    try {
+        const FileState file = currentFileState(path);
+        if (!m_lastPersistedContents || file.contents == *m_lastPersistedContents) {
+            if (m_syncState == SyncState::externallyModifiedReloadable)
+                transition(SyncState::inSync);
+            return;
+        }
+        if (hasLocalSessionDivergence()) {
+            transition(SyncState::externallyModifiedConflicted);
+            presentConflictAlertIfNeeded(std::nullopt);
+            return;
+        }
+        transition(SyncState::externallyModifiedReloadable);
+        const LoadedSnapshot snapshot = loadStrictSnapshot(path);
+        m_sessionController.load(snapshot.document);
+        applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+    } catch (const UserFacingError& error) {
+        handleExternalResolutionFailure(error);
+    }
+}
+
+// MARK: - Failures
+
+void VeskDocumentController::handleSaveFailure(const UserFacingError& error) {
+    const auto* access = dynamic_cast<const FileAccessError*>(&error);
+    if (access && access->errorCase() == FileAccessError::Case::conflict) {
+        transition(SyncState::externallyModifiedConflicted);
+        presentConflictAlertIfNeeded(error.description());
+        return;
+    }
+    const bool unwritable = access && access->errorCase() == FileAccessError::Case::unwritable;
+    transition(unwritable ? SyncState::unwritable : SyncState::unavailable);
+    presentUnavailableAlertIfNeeded(error.description());
+}
+
+void VeskDocumentController::handleExternalResolutionFailure(const UserFacingError& error) {
+    transition(SyncState::unavailable);
+    presentUnavailableAlertIfNeeded(error.description());
+}
+
+// MARK: - Recovery alerts
+
+void VeskDocumentController::presentConflictAlertIfNeeded(const std::optional<QString>& messageOverride) {
+    if (m_isPresentingRecoveryAlert)
+        return;
+    RecoveryAlertScope scope(m_isPresentingRecoveryAlert);
+    const int answer = m_alerts.runModal(
+        {fileProblemTitle, messageOverride.value_or(conflictText), {reloadFromDisk, saveToNewFile, cancel}});
+    if (answer == 0)
+        reloadFromDiskDiscardingCurrentSession();
+    else if (answer == 1)
+        saveRecoveryDocumentToNewFile();
+}
+
+void VeskDocumentController::presentUnavailableAlertIfNeeded(const QString& message) {
+    if (m_isPresentingRecoveryAlert)
+        return;
+    RecoveryAlertScope scope(m_isPresentingRecoveryAlert);
+    if (m_alerts.runModal({fileProblemTitle, message, {saveToNewFile, cancel}}) == 0)
+        saveRecoveryDocumentToNewFile();
+}
+
+void VeskDocumentController::reloadFromDiskDiscardingCurrentSession() {
+    if (!m_selectedFileURL)
+        return;
+    const QString path = *m_selectedFileURL;
+    try {
+        const LoadedSnapshot snapshot = loadStrictSnapshot(path);
+        m_sessionController.load(snapshot.document);
+        applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+    } catch (const UserFacingError& error) {
+        transition(SyncState::unavailable);
+        presentErrorAlert(error.description());
+    }
+}
+
+void VeskDocumentController::saveRecoveryDocumentToNewFile() {
+    const QString suggested = m_selectedFileURL.value_or(QStringLiteral("Vesk.vesk"));
+    const std::optional<QString> path = m_filePanels.chooseNewTaskListLocation(suggested);
+    if (!path)
+        return;
+    const DocumentService::VeskDocument document = m_sessionController.recoveryDocument();
+    const QString contents = m_documentService.serialize(document);
+    try {
+        m_documentService.save(contents, *path);
+    } catch (const UserFacingError& error) {
+        presentErrorAlert(error.description());
+        return;
+    }
+    m_sessionController.load(document);
+    applyPersistedSnapshot(document, contents, *path);
+    updateCurrentFileURL(*path, false);
+}
+
+// MARK: - Moves
+
+void VeskDocumentController::handlePresentedItemMove(const QString& path) {
+    adoptMovedFileURL(path);
+    refreshCurrentFileObservation(path);
+    if (onSelectedFileURLChange)
+        onSelectedFileURLChange(path);
+}
+
+void VeskDocumentController::adoptMovedFileURL(const QString& path) {
+    if (m_securityScopedAccess.startAccessing(path)) {
+        if (m_activeSecurityScopedURL)
+            m_securityScopedAccess.stopAccessing(*m_activeSecurityScopedURL);
+        m_activeSecurityScopedURL = path;
+    }
+    setFileURL(path);
+}

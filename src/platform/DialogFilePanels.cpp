@@ -1,0 +1,19 @@
+#include "platform/DialogFilePanels.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+const QString taskListFilter = QStringLiteral("Vesk task lists (*.vesk)");
+}
+
+std::optional<QString> DialogFilePanels::chooseNewTaskListLocation(const QString& suggestedPath) {
+    QFileDialog dialog(QApplication::activeWindow(), QString(), suggestedPath, taskListFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("vesk"));
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// What the file system says about a path, without reading the file.
+struct FileAttributes {
+    bool isRegularFile;
+    bool isReadable;
+    bool isWritable;
+
+    // Follows symbolic links. Throws FileSystemError when the path cannot be examined at all.
+    static FileAttributes of(const QString& path);
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/PresentedFileObserver.h"
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Watches one file and its folder with inotify. The file is held by an O_PATH descriptor, so a move is
+// followed to wherever the file went, and another program's atomic replace (a new file renamed over the
+// path) is noticed and the new file watched in turn.
+class InotifyFileObserver final : public QObject, public PresentedFileObserver {
+    Q_OBJECT
+
+public:
+    explicit InotifyFileObserver(const QString& path);
+    ~InotifyFileObserver() override;
+
+    QString presentedItemURL() const override { return m_path; }
+
+private:
+    struct Batch {
+        bool changed = false;
+        bool moved = false;
+        bool replaced = false;
+    };
+
+    void readEvents();
+    Batch collectEvents();
+    void watchFileAtPath();
+    void watchFolder();
+    void closeFile();
+    std::optional<QString> currentPathOfFile() const;
+    bool pathHoldsAnotherFile() const;
+    void deliver(bool moved, bool changed);
+
+    QString m_path;
+    int m_inotify = -1;
+    int m_file = -1; // O_PATH descriptor of the watched file
+    int m_fileWatch = -1;
+    int m_folderWatch = -1;
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+class InotifyFilePresenters final : public FilePresenters {
+public:
+    std::unique_ptr<PresentedFileObserver> makeObserver(const QString& path) override {
+        return std::make_unique<InotifyFileObserver>(path);
+    }
+};

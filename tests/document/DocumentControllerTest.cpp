@@ -1,0 +1,264 @@
+#include "DocumentControllerFixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString fileProblem = QStringLiteral("Vesk hit a file problem");
+const QStringList unavailableButtons = {QStringLiteral("Save to New File…"), QStringLiteral("Cancel")};
+const QStringList conflictButtons = {QStringLiteral("Reload from Disk"), QStringLiteral("Save to New File…"),
+                                     QStringLiteral("Cancel")};
+
+class DocumentControllerTest : public DocumentControllerFixture {};
+
+TEST_F(DocumentControllerTest, EveryCommittedChangeIsWrittenAtOnce) {
+    openFile("Work.vesk", "Call Ana\n---\nBuy milk\n---\n");
+    session().addInboxItem("Water plants", std::nullopt);
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("Call Ana\n---\nWater plants\nBuy milk\n---\n"));
+    session().undo();
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("Call Ana\n---\nBuy milk\n---\n"));
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+TEST_F(DocumentControllerTest, NewFilesStartFromTheTemplateAndUnrecognisedFilesAreRefused) {
+    controller->createNewDocument(path("New.vesk"));
+    EXPECT_EQ(read(path("New.vesk")), read(":/templates/New.vesk"));
+    EXPECT_FALSE(session().itemIDs(TaskSection::working).isEmpty());
+    EXPECT_EQ(reportedPaths, QStringList({path("New.vesk")}));
+
+    write(path("Notes.txt"), "just some\nplain text\n");
+    try {
+        controller->loadRecognizedDocument(path("Notes.txt"), false);
+        FAIL() << "plain text was loaded";
+    } catch (const UserFacingError& error) {
+        EXPECT_EQ(error.description(),
+                  "The backing file changed and Vesk can no longer read it as a Vesk document.");
+    }
+    EXPECT_EQ(controller->selectedFileURL(), path("New.vesk"));
+}
+
+TEST_F(DocumentControllerTest, AReadOnlyFileStopsEditingWithoutWriting) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Work.vesk")).constData(), 0444), 0);
+    session().addInboxItem("B", std::nullopt);
+    EXPECT_EQ(controller->syncState(), SyncState::unwritable);
+    EXPECT_TRUE(session().editingBlocked());
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, fileProblem);
+    EXPECT_EQ(alerts.shown[0].informativeText, "You don’t have permission to save this file anymore.");
+    EXPECT_EQ(alerts.shown[0].buttons, unavailableButtons);
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\n---\n---\n"));
+    session().addInboxItem("C", std::nullopt); // refused: editing is blocked, and no second alert
+    EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(DocumentControllerTest, AFileThatIsGoneMakesTheDocumentUnavailable) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> breakFile;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"deleted", [](const QString& file) { QFile::remove(file); },
+         "“Work.vesk” couldn’t be read. No such file or directory."},
+        {"a folder in its place",
+         [](const QString& file) {
+             QFile::remove(file);
+             QDir().mkdir(file);
+         },
+         "The backing file is no longer available."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("Work.vesk")).removeRecursively();
+        QFile::remove(path("Work.vesk"));
+        alerts.shown.clear();
+        openFile("Work.vesk", "A\n---\n---\n");
+        c.breakFile(path("Work.vesk"));
+        session().addInboxItem("B", std::nullopt);
+        EXPECT_EQ(controller->syncState(), SyncState::unavailable);
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].informativeText, c.expected);
+        EXPECT_EQ(alerts.shown[0].buttons, unavailableButtons);
+    }
+}
+
+TEST_F(DocumentControllerTest, AnOutsideEditIsReloadedWhenNothingLocalWouldBeLost) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    replaceFromOutside(path("Work.vesk"), "A\nB\n---\n---\n");
+    deliverNotices();
+    EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedReloadable);
+    controller->handleSafeSyncPoint();
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_EQ(titles(TaskSection::working), QStringList({"A", "B"}));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+TEST_F(DocumentControllerTest, AnOutsideEditWithAnOpenEditorIsAConflict) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    session().beginAddingNewItem("");
+    write(path("Work.vesk"), "A\nB\n---\n---\n");
+    deliverNotices();
+    EXPECT_EQ(controller->syncState(), SyncState::inSync); // diverged: the notice alone changes nothing
+    controller->handleSafeSyncPoint();
+    EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedConflicted);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(
+        alerts.shown[0].informativeText,
+        "This file changed outside Vesk. Reload from disk to discard Vesk’s current session, or save the "
+        "current session to a new file.");
+    EXPECT_EQ(alerts.shown[0].buttons, conflictButtons);
+    controller->handleSafeSyncPoint(); // blocking: no second alert
+    EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(DocumentControllerTest, AnOutsideEditThenALocalChangeConflictsAndReloadDropsTheChange) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    write(path("Work.vesk"), "A\nOutside\n---\n---\n");
+    alerts.answers = {"Reload from Disk"};
+    session().addInboxItem("Local", std::nullopt);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "This file changed outside Vesk, and Vesk won’t overwrite those external changes.");
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_EQ(titles(TaskSection::working), QStringList({"A", "Outside"}));
+    EXPECT_EQ(titles(TaskSection::inbox), QStringList());
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\nOutside\n---\n---\n"));
+}
+
+TEST_F(DocumentControllerTest, AFileRewrittenAsPlainTextBecomesUnavailable) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    write(path("Work.vesk"), "A\n---\nB\n");
+    controller->handleSafeSyncPoint();
+    EXPECT_EQ(controller->syncState(), SyncState::unavailable);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "The backing file changed and Vesk can no longer read it as a Vesk document.");
+}
+
+TEST_F(DocumentControllerTest, ATouchThatLeavesTheTextEqualReturnsToInSync) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    write(path("Work.vesk"), "A\n---\n---\n");
+    deliverNotices();
+    EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedReloadable);
+    const QUuid before = session().itemIDs(TaskSection::working).first();
+    controller->handleSafeSyncPoint();
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_EQ(session().itemIDs(TaskSection::working).first(), before); // not reloaded
+}
+
+TEST_F(DocumentControllerTest, RenamesAndMovesAreFollowedWithoutAReload) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    const QUuid before = session().itemIDs(TaskSection::working).first();
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Archive"));
+    const QStringList destinations = {path("Renamed.vesk"), path("Archive/Moved.vesk")};
+    QString current = path("Work.vesk");
+    for (const QString& destination : destinations) {
+        ASSERT_TRUE(QFile::rename(current, destination));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->selectedFileURL() == destination; }, 2000))
+            << destination.toStdString();
+        current = destination;
+    }
+    EXPECT_EQ(reportedPaths,
+              QStringList({path("Work.vesk"), path("Renamed.vesk"), path("Archive/Moved.vesk")}));
+    EXPECT_EQ(controller->documentColor(), VeskDocumentController::documentColor(path("Archive/Moved.vesk")));
+    EXPECT_EQ(access.activeCount(path("Archive/Moved.vesk")), 1);
+    EXPECT_EQ(access.totalActiveCount(), 1);
+    EXPECT_EQ(session().itemIDs(TaskSection::working).first(), before);
+
+    session().addInboxItem("B", std::nullopt); // saved at the new place
+    EXPECT_EQ(read(path("Archive/Moved.vesk")), QByteArray("A\n---\nB\n---\n"));
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+}
+
+TEST_F(DocumentControllerTest, SaveToNewFileAfterDeletionKeepsDraftsAndContinuesThere) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    session().select(SessionSelection::task(session().itemIDs(TaskSection::working).first()));
+    session().startEditingSelectedItem();
+    session().updateInlineEditDraft("A edited");
+    session().beginAddingNewItem("");
+    session().startEditingItem(session().itemIDs(TaskSection::working).first());
+    session().updateInlineEditDraft("A edited");
+    session().setInputDraft("Typed");
+    QFile::remove(path("Work.vesk"));
+    alerts.answers = {"Save to New File…"};
+    panels.nextSaveLocation = path("Rescued.vesk");
+    controller->handleSafeSyncPoint();
+
+    EXPECT_EQ(panels.suggestions, QStringList({path("Work.vesk")}));
+    EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A edited\n---\nTyped\n---\n"));
+    EXPECT_EQ(controller->selectedFileURL(), path("Rescued.vesk"));
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_FALSE(session().isTextEditingActive());
+    EXPECT_EQ(access.totalActiveCount(), 1);
+    session().addInboxItem("More", std::nullopt);
+    EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A edited\n---\nMore\nTyped\n---\n"));
+}
+
+TEST_F(DocumentControllerTest, ASecondFailureWhileAnAlertIsUpShowsNoSecondAlert) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Work.vesk")).constData(), 0444), 0);
+    int nestedAttempts = 0;
+    alerts.whileShowing = [&] {
+        if (nestedAttempts++ > 0)
+            return;
+        controller->handleSafeSyncPoint();
+        EXPECT_FALSE(controller->prepareForCapturedTaskInsertion());
+    };
+    session().addInboxItem("B", std::nullopt);
+    EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(DocumentControllerTest, OwnSavesNeverLeaveTheDocumentOutOfSync) {
+    openFile("Work.vesk", "\n---\n\n---\n");
+    QList<SyncState> seen;
+    QObject::connect(controller.get(), &VeskDocumentController::changed,
+                     [&] { seen.append(controller->syncState()); });
+    for (int i = 0; i < 200; ++i) {
+        session().addInboxItem(QString("Task %1").arg(i), std::nullopt);
+        if (i % 10 == 0)
+            deliverNotices();
+    }
+    deliverNotices();
+    controller->handleSafeSyncPoint();
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    for (SyncState state : seen)
+        ASSERT_FALSE(VeskDocumentController::blocksEditing(state));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(titles(TaskSection::inbox).size(), 200);
+}
+
+TEST_F(DocumentControllerTest, CaptureGateReloadsAnOutsideChangeBeforeTheTaskIsAdded) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    write(path("Work.vesk"), "A\n---\nOutside\n---\n");
+    EXPECT_TRUE(controller->canCaptureTaskFromScreen());
+    ASSERT_TRUE(controller->prepareForCapturedTaskInsertion());
+    session().addInboxItem("Captured", std::nullopt);
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\n---\nCaptured\nOutside\n---\n"));
+    session().beginAddingNewItem("");
+    EXPECT_TRUE(controller->canCreateNewItem());
+    EXPECT_FALSE(controller->canCaptureTaskFromScreen());
+}
+
+TEST_F(DocumentControllerTest, HandedOverAccessIsNeverStartedAgainAndStoppedOnce) {
+    write(path("Work.vesk"), "A\n---\n---\n");
+    ASSERT_TRUE(access.startAccessing(path("Work.vesk")));
+    controller->loadRecognizedDocument(path("Work.vesk"), true);
+    controller->loadRecognizedDocument(path("Work.vesk"), false);
+    EXPECT_EQ(access.activeCount(path("Work.vesk")), 1);
+    controller->prepareForDisposal();
+    EXPECT_EQ(access.totalActiveCount(), 0);
+}
+
+TEST(DocumentColorTest, PathsHashToTheirColourWhateverTheCase) {
+    EXPECT_EQ(VeskDocumentController::stableHash(""), 0xcbf29ce484222325ULL);
+    EXPECT_EQ(VeskDocumentController::stableHash("/tmp/a.vesk"), 0x1c42aff322950e8cULL);
+    EXPECT_EQ(VeskDocumentController::stableHash("/users/me/tasks.vesk"), 0xc263f86077e2d781ULL);
+    EXPECT_EQ(VeskDocumentController::documentColor("/tmp/a.vesk"), SystemColor::red);
+    EXPECT_EQ(VeskDocumentController::documentColor("/Users/me/Tasks.vesk"), SystemColor::blue);
+    EXPECT_EQ(VeskDocumentController::documentColor("/USERS/ME/TASKS.VESK"), SystemColor::blue);
+    EXPECT_EQ(VeskDocumentController::documentColor("/Users/me/../me/./Tasks.vesk"), SystemColor::blue);
+}
+
+} // namespace

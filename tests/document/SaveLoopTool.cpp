@@ -1,0 +1,19 @@
+// Saves two texts over one file, turn and turn about, until it is killed.
+#include "core/document/DocumentService.h"
+
+#include <QFile>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s FILE FIRST_TEXT_FILE SECOND_TEXT_FILE\n", argv[0]);
+        return 2;
+    }
+    const DocumentService service;
+    const QString target = QFile::decodeName(argv[1]);
+    const QString texts[] = {service.readContents(QFile::decodeName(argv[2])),
+                             service.readContents(QFile::decodeName(argv[3]))};
+    // The file starts with the first text, so every save changes it.
+    for (unsigned long turn = 1;; ++turn)
+        service.save(texts[turn % 2], target);
+}
