@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QToolBar;
+class TabGroupWindow;
+
+// One document's page: a toolbar with the search field over the task list. Several pages share a
+// top-level window as its tabs; the page whose tab is current in the active top-level window is "key".
+class DocumentWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DocumentWindow(QWidget* content, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return m_searchField; }
+    QWidget* content() const { return m_content; }
+    // The top-level window hosting this page as a tab, if any.
+    TabGroupWindow* tabGroup() const;
+
+    // What the page's tab and its top-level window show.
+    void setMetadata(const QString& title, const QString& subtitle, const QString& filePath);
+    const QString& title() const { return m_title; }
+    const QString& subtitle() const { return m_subtitle; }
+    const QString& filePath() const { return m_filePath; }
+
+    // The window's delegate: a close request answered by the document, never by closing.
+    std::function<void()> onCloseRequested;
+    std::function<void()> onDidBecomeKey;
+    std::function<void()> onDidResignKey;
+
+signals:
+    void metadataChanged();
+
+private:
+    QToolBar* m_toolbar;
+    QLineEdit* m_searchField;
+    QWidget* m_content;
+    QString m_title;
+    QString m_subtitle;
+    QString m_filePath;
+};

@@ -1,0 +1,203 @@
+#include "panel/TabGroupWindow.h"
+
+#include "panel/DocumentWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString frameKey = QStringLiteral("VeskPanel");
+constexpr QSize defaultContentSize(490, 610);
+
+// Groups from the most recently active to the least.
+QList<TabGroupWindow*>& groupsByActivation() {
+    static QList<TabGroupWindow*> groups;
+    return groups;
+}
+
+} // namespace
+
+TabGroupWindow::TabGroupWindow(QSettings& settings)
+    : m_settings(settings), m_tabBar(new QTabBar), m_stack(new QStackedWidget) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabBar->setMovable(true);
+    m_tabBar->setTabsClosable(true);
+    m_tabBar->setDocumentMode(true);
+    m_tabBar->setExpanding(true);
+    m_tabBar->setElideMode(Qt::ElideMiddle);
+    layout->addWidget(m_tabBar);
+    layout->addWidget(m_stack, 1);
+    setCentralWidget(central);
+
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < m_pages.size())
+            m_stack->setCurrentWidget(m_pages[index]);
+        updateTitle();
+        updateKeyPage();
+    });
+    connect(m_tabBar, &QTabBar::tabMoved, this, [this](int from, int to) {
+        m_pages.move(from, to);
+        emit pagesChanged();
+    });
+    connect(m_tabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
+        if (index >= 0 && index < m_pages.size() && m_pages[index]->onCloseRequested)
+            m_pages[index]->onCloseRequested();
+    });
+
+    m_didRestoreSavedFrame = restoreGeometry(m_settings.value(frameKey).toByteArray());
+    if (!m_didRestoreSavedFrame) {
+        setMinimumSize(defaultContentSize);
+        resize(defaultContentSize);
+        if (const QScreen* screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    groupsByActivation().append(this);
+}
+
+TabGroupWindow::~TabGroupWindow() {
+    groupsByActivation().removeAll(this);
+}
+
+TabGroupWindow* TabGroupWindow::frontmost() {
+    for (TabGroupWindow* group : groupsByActivation()) {
+        if (group->isVisible())
+            return group;
+    }
+    return nullptr;
+}
+
+DocumentWindow* TabGroupWindow::currentPage() const {
+    const int index = m_tabBar->currentIndex();
+    return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr;
+}
+
+void TabGroupWindow::insertPage(DocumentWindow* page, qsizetype index) {
+    if (TabGroupWindow* previous = page->tabGroup(); previous && previous != this)
+        previous->removePage(page);
+    const qsizetype current = m_pages.indexOf(page);
+    index = std::clamp<qsizetype>(index, 0, m_pages.size() - (current >= 0 ? 1 : 0));
+    if (current >= 0) {
+        if (current != index) {
+            m_tabBar->moveTab(int(current), int(index)); // emits tabMoved, which reorders the pages
+        }
+        return;
+    }
+    m_pages.insert(index, page);
+    m_stack->addWidget(page);
+    m_tabBar->insertTab(int(index), page->title());
+    connect(page, &DocumentWindow::metadataChanged, this, [this, page] {
+        const int tab = int(m_pages.indexOf(page));
+        if (tab < 0)
+            return;
+        m_tabBar->setTabText(tab, page->title());
+        m_tabBar->setTabToolTip(tab, page->filePath());
+        updateTitle();
+    });
+    m_tabBar->setTabToolTip(int(index), page->filePath());
+    updateTabBar();
+    emit pagesChanged();
+}
+
+void TabGroupWindow::removePage(DocumentWindow* page) {
+    const qsizetype index = m_pages.indexOf(page);
+    if (index < 0)
+        return;
+    if (m_keyPage == page) {
+        m_keyPage = nullptr;
+        if (page->onDidResignKey)
+            page->onDidResignKey();
+    }
+    page->disconnect(this);
+    m_pages.removeAt(index);
+    m_tabBar->removeTab(int(index));
+    m_stack->removeWidget(page);
+    page->setParent(nullptr);
+    updateTabBar();
+    emit pagesChanged();
+    if (m_pages.isEmpty()) {
+        hide();
+        deleteLater();
+    }
+}
+
+void TabGroupWindow::setCurrentPage(DocumentWindow* page) {
+    const qsizetype index = m_pages.indexOf(page);
+    if (index >= 0)
+        m_tabBar->setCurrentIndex(int(index));
+}
+
+void TabGroupWindow::selectNextTab() {
+    if (m_pages.size() > 1)
+        m_tabBar->setCurrentIndex((m_tabBar->currentIndex() + 1) % int(m_pages.size()));
+}
+
+void TabGroupWindow::selectPreviousTab() {
+    if (m_pages.size() > 1)
+        m_tabBar->setCurrentIndex((m_tabBar->currentIndex() + int(m_pages.size()) - 1) % int(m_pages.size()));
+}
+
+void TabGroupWindow::updateTabBar() {
+    m_tabBar->setVisible(m_pages.size() > 1);
+    updateTitle();
+}
+
+// Title bars here have no subtitle, so the count follows the title.
+void TabGroupWindow::updateTitle() {
+    const DocumentWindow* page = currentPage();
+    setWindowTitle(page ? page->title() + QStringLiteral(" — ") + page->subtitle() : QString());
+    setWindowFilePath(page ? page->filePath() : QString());
+}
+
+void TabGroupWindow::updateKeyPage() {
+    DocumentWindow* key = isActiveWindow() ? currentPage() : nullptr;
+    if (key == m_keyPage)
+        return;
+    DocumentWindow* previous = m_keyPage;
+    m_keyPage = key;
+    if (previous && previous->onDidResignKey)
+        previous->onDidResignKey();
+    if (key && key->onDidBecomeKey)
+        key->onDidBecomeKey();
+}
+
+bool TabGroupWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        groupsByActivation().removeAll(this);
+        groupsByActivation().prepend(this);
+    }
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        updateKeyPage();
+    return handled;
+}
+
+void TabGroupWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (DocumentWindow* page = currentPage(); page && page->onCloseRequested)
+        page->onCloseRequested();
+}
+
+void TabGroupWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    saveFrame();
+}
+
+void TabGroupWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    saveFrame();
+}
+
+void TabGroupWindow::saveFrame() {
+    if (isVisible())
+        m_settings.setValue(frameKey, saveGeometry());
+}

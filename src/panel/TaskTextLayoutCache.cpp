@@ -1,0 +1,70 @@
+#include "panel/TaskTextLayoutCache.h"
+
+#include "core/Scheduler.h"
+
+#include <bit>
+
+namespace {
+constexpr std::chrono::milliseconds linkRegionDelay{120};
+}
+
+TextHeightKey::TextHeightKey(const QString& text, double width, const QFont& font)
+    : text(text), widthBits(std::bit_cast<quint64>(width)), fontName(font.key()),
+      fontSize(font.pointSizeF()) {}
+
+size_t qHash(const TextHeightKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.widthBits, key.fontName, key.fontSize);
+}
+
+LinkLayoutKey::LinkLayoutKey(const QString& text, double width, const QFont& font,
+                             std::optional<int> lineLimit)
+    : text(text), widthBits(std::bit_cast<quint64>(width)), fontName(font.key()), fontSize(font.pointSizeF()),
+      lineLimit(lineLimit) {}
+
+size_t qHash(const LinkLayoutKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.widthBits, key.fontName, key.fontSize, key.lineLimit.value_or(-1),
+                      key.lineLimit.has_value());
+}
+
+TaskTextLayoutCache& TaskTextLayoutCache::shared() {
+    static TaskTextLayoutCache cache;
+    return cache;
+}
+
+const LinkedText& TaskTextLayoutCache::attributedText(const QString& raw,
+                                                      const std::function<LinkedText()>& builder) {
+    auto found = m_attributedTextCache.constFind(raw);
+    if (found == m_attributedTextCache.constEnd())
+        found = m_attributedTextCache.insert(raw, builder());
+    return found.value();
+}
+
+std::optional<double> TaskTextLayoutCache::cachedTextHeight(const TextHeightKey& key) const {
+    const auto found = m_textHeightCache.constFind(key);
+    return found == m_textHeightCache.constEnd() ? std::nullopt : std::optional(found.value());
+}
+
+void TaskTextLayoutCache::storeTextHeight(double height, const TextHeightKey& key) {
+    m_textHeightCache.insert(key, height);
+}
+
+std::optional<QList<LinkRegion>> TaskTextLayoutCache::cachedLinkRegions(const LinkLayoutKey& key) const {
+    const auto found = m_linkRegionsCache.constFind(key);
+    return found == m_linkRegionsCache.constEnd() ? std::nullopt : std::optional(found.value());
+}
+
+void TaskTextLayoutCache::enqueueLinkRegionComputation(Scheduler& scheduler, const LinkLayoutKey& key,
+                                                       std::function<QList<LinkRegion>()> compute,
+                                                       std::function<void()> onComplete) {
+    if (m_linkRegionsCache.contains(key) || m_pendingLinkRegionKeys.contains(key))
+        return;
+    m_pendingLinkRegionKeys.insert(key);
+    scheduler.after(linkRegionDelay,
+                    [this, key, compute = std::move(compute), onComplete = std::move(onComplete)] {
+                        m_pendingLinkRegionKeys.remove(key);
+                        if (m_linkRegionsCache.contains(key))
+                            return;
+                        m_linkRegionsCache.insert(key, compute());
+                        onComplete();
+                    });
+}

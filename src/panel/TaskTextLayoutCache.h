@@ -1,0 +1,68 @@
+#pragma once
+
+#include "panel/LinkedText.h"
+
+#include <QFont>
+#include <QHash>
+#include <QRectF>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class Scheduler;
+
+// A text measured at a width in a font. The width is kept by its exact bit pattern, so any change of
+// width makes a new key rather than a wrong hit.
+struct TextHeightKey {
+    QString text;
+    quint64 widthBits;
+    QString fontName;
+    double fontSize;
+
+    TextHeightKey(const QString& text, double width, const QFont& font);
+    bool operator==(const TextHeightKey&) const = default;
+};
+size_t qHash(const TextHeightKey& key, size_t seed = 0);
+
+// Link rectangles of a displayed text laid out at a width, in a font, limited to a number of lines.
+struct LinkLayoutKey {
+    QString text;
+    quint64 widthBits;
+    QString fontName;
+    double fontSize;
+    std::optional<int> lineLimit;
+
+    LinkLayoutKey(const QString& text, double width, const QFont& font, std::optional<int> lineLimit);
+    bool operator==(const LinkLayoutKey&) const = default;
+};
+size_t qHash(const LinkLayoutKey& key, size_t seed = 0);
+
+// Where a link lies in laid-out text (origin at the text's top-left, y down) and the address it shows.
+struct LinkRegion {
+    QRectF rect;
+    QString tooltip;
+    bool operator==(const LinkRegion&) const = default;
+};
+
+// One memo for every document window of linked display texts, measured heights and link rectangles.
+// Entries are never removed: a text measured once at a width and font is not measured again.
+class TaskTextLayoutCache {
+public:
+    static TaskTextLayoutCache& shared();
+
+    const LinkedText& attributedText(const QString& raw, const std::function<LinkedText()>& builder);
+    std::optional<double> cachedTextHeight(const TextHeightKey& key) const;
+    void storeTextHeight(double height, const TextHeightKey& key);
+    std::optional<QList<LinkRegion>> cachedLinkRegions(const LinkLayoutKey& key) const;
+    // Computes the regions of `key` 0.12 s from now, unless they are known or already on their way;
+    // `onComplete` runs only after a computation this call scheduled.
+    void enqueueLinkRegionComputation(Scheduler& scheduler, const LinkLayoutKey& key,
+                                      std::function<QList<LinkRegion>()> compute,
+                                      std::function<void()> onComplete);
+
+private:
+    QHash<QString, LinkedText> m_attributedTextCache;
+    QHash<LinkLayoutKey, QList<LinkRegion>> m_linkRegionsCache;
+    QHash<TextHeightKey, double> m_textHeightCache;
+    QSet<LinkLayoutKey> m_pendingLinkRegionKeys;
+};

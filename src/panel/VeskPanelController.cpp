@@ -1,0 +1,297 @@
+#include "panel/VeskPanelController.h"
+
+#include "core/Scheduler.h"
+#include "core/session/SessionController.h"
+#include "document/VeskDocumentController.h"
+#include "panel/DocumentWindow.h"
+#include "panel/TabGroupWindow.h"
+#include "panel/VeskPanelRootView.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+VeskPanelController::VeskPanelController(VeskDocumentController& documentController, Scheduler& scheduler,
+                                         QSettings& settings, QObject* parent)
+    : QObject(parent), m_documentController(documentController), m_scheduler(scheduler),
+      m_settings(settings) {
+    connect(&m_documentController, &VeskDocumentController::changed, this, [this] {
+        refreshDisplayedMetadata();
+        refreshToolbarState();
+    });
+    connect(&m_documentController.sessionController(), &SessionController::changed, this, [this] {
+        refreshWindowMetadata();
+        refreshToolbarState();
+    });
+}
+
+VeskPanelController::~VeskPanelController() {
+    closePanel();
+}
+
+VeskPanelRootView* VeskPanelController::rootView() const {
+    return m_panel ? static_cast<VeskPanelRootView*>(m_panel->content()) : nullptr;
+}
+
+QString VeskPanelController::itemCountLabel(qsizetype count) {
+    return QString::number(count) + QStringLiteral(" next");
+}
+
+// MARK: - Showing and hiding
+
+void VeskPanelController::makePanel() {
+    QPointer<VeskPanelController> self(this);
+    auto* rootView = new VeskPanelRootView(m_documentController, m_windowState, m_scheduler,
+                                           {[self] {
+                                                if (self)
+                                                    self->focusSearchField();
+                                            },
+                                            [self] {
+                                                if (self)
+                                                    self->resignSearchFieldFocus();
+                                            },
+                                            [self] { return self && self->isSearchFieldFocused(); }});
+    m_panel = new DocumentWindow(rootView);
+    m_panel->onCloseRequested = [this] { windowShouldClose(); };
+    m_panel->onDidBecomeKey = [this] { windowDidBecomeKey(); };
+    m_panel->onDidResignKey = [this] { windowDidResignKey(); };
+    QLineEdit* field = m_panel->searchField();
+    field->setText(m_documentController.sessionController().filterQuery());
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_documentController.sessionController().setFilterQuery(text); });
+    applyWindowMetadata();
+}
+
+TabGroupWindow* VeskPanelController::tabGroup() const {
+    return m_panel ? m_panel->tabGroup() : nullptr;
+}
+
+void VeskPanelController::showPanel() {
+    if (!m_panel) {
+        makePanel();
+        // A new window joins the frontmost group as its last tab.
+        TabGroupWindow* group = TabGroupWindow::frontmost();
+        if (!group)
+            group = new TabGroupWindow(m_settings);
+        m_didRestoreSavedFrame = group->didRestoreSavedFrame();
+        group->insertPage(m_panel, group->pages().size());
+    }
+    refreshTabOrderObservation();
+    refreshWindowMetadata();
+    refreshToolbarState();
+    m_windowState.setActive(isPanelFrontmost());
+    TabGroupWindow* group = tabGroup();
+    group->setCurrentPage(m_panel);
+    group->show();
+    group->raise();
+    group->activateWindow();
+    if (!isSearchFieldFocused())
+        m_panel->content()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void VeskPanelController::hidePanel() {
+    m_documentController.sessionController().prepareForPanelDismissal();
+    refreshToolbarState();
+    if (TabGroupWindow* group = tabGroup())
+        group->hide();
+    m_windowState.setActive(false);
+}
+
+void VeskPanelController::closePanel() {
+    disconnect(m_tabWindowsObservation);
+    if (m_panel) {
+        m_panel->onCloseRequested = nullptr;
+        m_panel->onDidBecomeKey = nullptr;
+        m_panel->onDidResignKey = nullptr;
+        if (TabGroupWindow* group = tabGroup())
+            group->removePage(m_panel);
+        delete m_panel;
+    }
+    m_windowState.setActive(false);
+}
+
+bool VeskPanelController::isPanelFrontmost() const {
+    const TabGroupWindow* group = tabGroup();
+    return group && group->isVisible() && QApplication::activeWindow() == group &&
+           group->currentPage() == m_panel;
+}
+
+bool VeskPanelController::owns(const QWidget* window) const {
+    return m_panel && m_panel == window;
+}
+
+const QObject* VeskPanelController::tabGroupIdentity() const {
+    if (TabGroupWindow* group = tabGroup())
+        return group;
+    return m_panel;
+}
+
+// MARK: - Tabs
+
+QList<DocumentWindow*> VeskPanelController::tabbedWindowsInDisplayOrder() const {
+    if (!m_panel)
+        return {};
+    if (const TabGroupWindow* group = tabGroup())
+        return group->pages();
+    return {m_panel};
+}
+
+void VeskPanelController::insertTabbedWindow(VeskPanelController& other, qsizetype index) {
+    if (!m_panel || !other.m_panel || m_panel == other.m_panel)
+        return;
+    TabGroupWindow* group = tabGroup();
+    if (!group) {
+        group = new TabGroupWindow(m_settings);
+        group->insertPage(m_panel, 0);
+    }
+    group->insertPage(other.m_panel, index);
+    refreshTabOrderObservation();
+    other.refreshTabOrderObservation();
+    if (onTabOrderChanged)
+        onTabOrderChanged();
+    refreshDisplayedMetadata();
+    other.refreshDisplayedMetadata();
+}
+
+void VeskPanelController::normalizeTabbedWindowOrder(const QList<VeskPanelController*>& controllers) {
+    TabGroupWindow* group = tabGroup();
+    if (!group)
+        return;
+    QList<DocumentWindow*> target;
+    for (const VeskPanelController* controller : controllers) {
+        if (controller->m_panel)
+            target.append(controller->m_panel);
+    }
+    if (target.isEmpty())
+        return;
+    for (qsizetype position = 0; position < target.size(); ++position) {
+        if (group->pages().contains(target[position]))
+            group->insertPage(target[position], position);
+    }
+    refreshTabOrderObservation();
+    for (VeskPanelController* controller : controllers) {
+        controller->refreshTabOrderObservation();
+        controller->refreshDisplayedMetadata();
+    }
+    if (onTabOrderChanged)
+        onTabOrderChanged();
+}
+
+void VeskPanelController::refreshTabOrderObservation() {
+    disconnect(m_tabWindowsObservation);
+    TabGroupWindow* group = tabGroup();
+    if (!group)
+        return;
+    QPointer<VeskPanelController> self(this);
+    m_tabWindowsObservation = connect(group, &TabGroupWindow::pagesChanged, this, [this, self] {
+        m_scheduler.post([self] {
+            if (self && self->onTabOrderChanged)
+                self->onTabOrderChanged();
+        });
+    });
+}
+
+// MARK: - Metadata
+
+void VeskPanelController::applyWindowMetadata() {
+    const std::optional<QString>& path = m_documentController.selectedFileURL();
+    if (!m_panel || !path)
+        return;
+    const qsizetype count = m_documentController.sessionController().workingItemIDs().size();
+    m_panel->setMetadata(QFileInfo(*path).completeBaseName(), itemCountLabel(count), *path);
+}
+
+void VeskPanelController::refreshWindowMetadata() {
+    applyWindowMetadata();
+}
+
+void VeskPanelController::refreshDisplayedMetadata() {
+    refreshWindowMetadata();
+    QPointer<VeskPanelController> self(this);
+    m_scheduler.post([self] {
+        if (self)
+            self->refreshWindowMetadata();
+    });
+}
+
+// MARK: - Delegate answers
+
+bool VeskPanelController::windowShouldClose() {
+    if (onCloseRequested)
+        onCloseRequested();
+    return false;
+}
+
+void VeskPanelController::windowDidBecomeKey() {
+    m_windowState.setActive(true);
+    if (onBecameKey)
+        onBecameKey();
+}
+
+void VeskPanelController::windowDidResignKey() {
+    m_windowState.setActive(false);
+}
+
+// MARK: - Search field
+
+void VeskPanelController::refreshToolbarState() {
+    if (!m_panel)
+        return;
+    QLineEdit* field = m_panel->searchField();
+    const QString& query = m_documentController.sessionController().filterQuery();
+    if (!field->hasFocus() && field->text() != query)
+        field->setText(query);
+}
+
+bool VeskPanelController::eventFilter(QObject* watched, QEvent* event) {
+    if (m_panel && watched == m_panel->searchField() && event->type() == QEvent::KeyPress)
+        return handleSearchFieldKey(static_cast<QKeyEvent*>(event)->key());
+    return QObject::eventFilter(watched, event);
+}
+
+bool VeskPanelController::handleSearchFieldKey(int key) {
+    SessionController& session = m_documentController.sessionController();
+    switch (key) {
+    case Qt::Key_Escape:
+        session.setFilterQuery(QString());
+        m_panel->searchField()->clear();
+        resignSearchFieldFocus();
+        return true;
+    case Qt::Key_Up:
+        session.moveSelectionUp();
+        return true;
+    case Qt::Key_Down:
+        session.moveSelectionDown();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VeskPanelController::focusSearchField() {
+    if (!m_panel)
+        return;
+    QPointer<QLineEdit> field = m_panel->searchField();
+    field->setFocus(Qt::ShortcutFocusReason);
+    m_scheduler.post([field] {
+        if (field)
+            field->setCursorPosition(int(field->text().size()));
+    });
+}
+
+void VeskPanelController::resignSearchFieldFocus() {
+    if (!m_panel)
+        return;
+    m_panel->searchField()->clearFocus();
+    QPointer<QWidget> target = m_panel->content();
+    m_scheduler.post([target] {
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool VeskPanelController::isSearchFieldFocused() const {
+    return m_panel && m_panel->searchField()->hasFocus();
+}

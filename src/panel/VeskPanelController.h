@@ -1,0 +1,80 @@
+#pragma once
+
+#include "panel/WindowState.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class DocumentWindow;
+class QSettings;
+class Scheduler;
+class TabGroupWindow;
+class VeskDocumentController;
+class VeskPanelRootView;
+
+// Owns the document window of one open file: builds it on first show, keeps its title, count, file and
+// tab in step with the document, runs its search field, and offers the shell the tab operations it
+// needs to keep the document windows grouped as tabs in a fixed order.
+class VeskPanelController final : public QObject {
+    Q_OBJECT
+
+public:
+    VeskPanelController(VeskDocumentController& documentController, Scheduler& scheduler, QSettings& settings,
+                        QObject* parent = nullptr);
+    ~VeskPanelController() override;
+
+    VeskDocumentController& documentController() const { return m_documentController; }
+    WindowState& windowState() { return m_windowState; }
+    DocumentWindow* panel() const { return m_panel; }
+    VeskPanelRootView* rootView() const;
+    bool didRestoreSavedFrame() const { return m_didRestoreSavedFrame; }
+
+    std::function<void()> onBecameKey;
+    std::function<void()> onCloseRequested;
+    std::function<void()> onTabOrderChanged;
+
+    void showPanel();
+    void hidePanel();
+    void closePanel();
+    bool isPanelFrontmost() const;
+    bool owns(const QWidget* window) const;
+    // What the shell groups windows by: the hosting top-level window, or the page itself.
+    const QObject* tabGroupIdentity() const;
+    QList<DocumentWindow*> tabbedWindowsInDisplayOrder() const;
+    void insertTabbedWindow(VeskPanelController& other, qsizetype index);
+    void normalizeTabbedWindowOrder(const QList<VeskPanelController*>& controllers);
+    void refreshDisplayedMetadata();
+
+    // The window's delegate answers.
+    bool windowShouldClose();
+    void windowDidBecomeKey();
+    void windowDidResignKey();
+
+    // The search field, for the list's keys and clicks.
+    void focusSearchField();
+    void resignSearchFieldFocus();
+    bool isSearchFieldFocused() const;
+
+    // "N next".
+    static QString itemCountLabel(qsizetype count);
+
+private:
+    void makePanel();
+    TabGroupWindow* tabGroup() const;
+    void applyWindowMetadata();
+    void refreshWindowMetadata();
+    void refreshToolbarState();
+    void refreshTabOrderObservation();
+    bool handleSearchFieldKey(int key);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    VeskDocumentController& m_documentController;
+    Scheduler& m_scheduler;
+    QSettings& m_settings;
+    WindowState m_windowState;
+    QPointer<DocumentWindow> m_panel;
+    bool m_didRestoreSavedFrame = false;
+    QMetaObject::Connection m_tabWindowsObservation;
+};

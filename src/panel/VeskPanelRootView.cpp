@@ -1,0 +1,447 @@
+#include "panel/VeskPanelRootView.h"
+
+#include "core/session/SessionController.h"
+#include "document/VeskDocumentController.h"
+#include "panel/GrowingTextView.h"
+#include "panel/PanelGeometry.h"
+#include "panel/PanelStyle.h"
+#include "panel/TaskTextLayout.h"
+#include "panel/WindowState.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+using namespace PanelGeometry;
+
+QString VeskPanelRootView::LayoutRow::id() const {
+    if (kind == Kind::header)
+        return QStringLiteral("section-header-") + rawValue(section);
+    return row ? row->id() : QString();
+}
+
+VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController, WindowState& windowState,
+                                     Scheduler& scheduler, SearchFieldCallbacks callbacks, QWidget* parent)
+    : QAbstractScrollArea(parent), m_documentController(documentController),
+      m_session(documentController.sessionController()), m_windowState(windowState), m_scheduler(scheduler),
+      m_callbacks(std::move(callbacks)) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setBackgroundRole(QPalette::Window);
+    setFocusPolicy(Qt::StrongFocus);
+    m_lastSelection = m_session.selection();
+    m_lastShell = m_session.completionShell();
+    connect(&m_session, &SessionController::changed, this, &VeskPanelRootView::handleSessionChange);
+    connect(&m_documentController, &VeskDocumentController::changed, this,
+            &VeskPanelRootView::scheduleRelayout);
+    connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::scheduleRelayout);
+}
+
+VeskPanelRootView::~VeskPanelRootView() {
+    m_session.disconnect(this);
+}
+
+// MARK: - Observing the session
+
+void VeskPanelRootView::handleSessionChange() {
+    if (m_session.selection() != m_lastSelection) {
+        m_lastSelection = m_session.selection();
+        m_contextMenuTargetItemID.reset();
+        syncExpandedSelection();
+    }
+    const auto editedItemID =
+        m_session.inlineEditState() ? std::optional(m_session.inlineEditState()->itemID) : std::nullopt;
+    if (editedItemID != m_lastEditedItemID) {
+        m_lastEditedItemID = editedItemID;
+        syncExpandedSelection();
+    }
+    if (m_session.completionShell() != m_lastShell) {
+        if (m_lastShell && !m_session.completionShell() && m_session.isApplyingAnimatedListChange())
+            startCompletionTransition(*m_lastShell);
+        m_lastShell = m_session.completionShell();
+    }
+    if (m_session.selectionRevealRevision() != m_lastRevealRevision) {
+        m_lastRevealRevision = m_session.selectionRevealRevision();
+        scheduleReveal();
+    }
+    scheduleRelayout();
+}
+
+void VeskPanelRootView::scheduleRelayout() {
+    m_layoutDirty = true;
+    viewport()->update();
+    if (m_relayoutPosted)
+        return;
+    m_relayoutPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_relayoutPosted = false;
+            if (m_layoutDirty)
+                relayout();
+        },
+        Qt::QueuedConnection);
+}
+
+const QList<VeskPanelRootView::LayoutRow>& VeskPanelRootView::layoutRows() {
+    if (m_layoutDirty)
+        relayout();
+    return m_layout;
+}
+
+void VeskPanelRootView::relayout() {
+    m_layoutDirty = false;
+    const QList<RenderedRow> all = m_session.renderedRows();
+    QList<LayoutRow> rows;
+    double y = listVerticalPadding;
+    for (TaskSection section : allTaskSections)
+        appendSection(rows, y, section, all);
+    m_layout = std::move(rows);
+    m_contentHeight = y + listVerticalPadding;
+    updateScrollRange();
+    syncInputEditor();
+    syncInlineEditor();
+    placeEditors();
+    viewport()->update();
+}
+
+void VeskPanelRootView::updateScrollRange() {
+    const int pageHeight = viewport()->height();
+    verticalScrollBar()->setPageStep(pageHeight);
+    verticalScrollBar()->setSingleStep(24);
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - pageHeight));
+}
+
+// MARK: - Layout
+
+double VeskPanelRootView::headerHeight(TaskSection section) const {
+    return headerTopPadding(section) + PanelStyle::lineHeight(PanelStyle::caption2BoldFont()) +
+           headerBottomPadding;
+}
+
+void VeskPanelRootView::appendSection(QList<LayoutRow>& rows, double& y, TaskSection section,
+                                      const QList<RenderedRow>& all) {
+    const auto append = [&](LayoutRow row) {
+        row.top = y;
+        y += row.height;
+        rows.append(std::move(row));
+    };
+    append({LayoutRow::Kind::header, section, std::nullopt, 0, headerHeight(section)});
+    if (section == TaskSection::inbox && m_session.isCreatingNewItem()) {
+        const RenderedRow input = RenderedRow::Input{m_session.inputDraft()};
+        append({LayoutRow::Kind::input, section, input, 0, 2 * rowPadding + m_inputEditorHeight,
+                m_inputEditorHeight});
+    }
+    qsizetype indexInSection = 0;
+    const auto appendLeavingShellAt = [&](qsizetype index) {
+        if (m_leavingShell && m_leavingShell->section == section && m_leavingShellIndex == index) {
+            LayoutRow ghost = *m_leavingShell;
+            ghost.progress = std::max(0.001, 1 - m_transitionProgress);
+            ghost.height = (2 * rowPadding + ghost.textHeight) * ghost.progress;
+            append(ghost);
+        }
+    };
+    for (const RenderedRow& row : all) {
+        if (const auto* spacer = row.as<RenderedRow::Spacer>(); spacer && spacer->section == section) {
+            appendLeavingShellAt(indexInSection);
+            append({LayoutRow::Kind::spacer, section, row, 0, spacer->height});
+            continue;
+        }
+        const auto* task = row.as<RenderedRow::Task>();
+        const auto* shell = row.as<RenderedRow::CompletionShell>();
+        if (!(task && task->section == section) && !(shell && shell->section == section))
+            continue;
+        appendLeavingShellAt(indexInSection++);
+        LayoutRow layoutRow{task ? LayoutRow::Kind::task : LayoutRow::Kind::shell, section, row};
+        layoutRow.textHeight = displayedTextHeight(row);
+        if (task && m_enteringItemID == task->id)
+            layoutRow.progress = std::max(0.001, m_transitionProgress);
+        layoutRow.height = (2 * rowPadding + layoutRow.textHeight) * layoutRow.progress;
+        append(std::move(layoutRow));
+    }
+    appendLeavingShellAt(indexInSection);
+}
+
+double VeskPanelRootView::contentWidthForMeasuring() const {
+    return displayContentWidth(m_scrollContentWidth).value_or(unmeasuredContentWidth);
+}
+
+QFont VeskPanelRootView::taskFont(const RenderedRow& row) {
+    if (const auto* task = row.as<RenderedRow::Task>())
+        return PanelStyle::taskFont(task->section);
+    if (const auto* shell = row.as<RenderedRow::CompletionShell>())
+        return PanelStyle::taskFont(shell->section);
+    return PanelStyle::title3Font();
+}
+
+double VeskPanelRootView::collapsedSelectionContentHeight(const RenderedRow& row) const {
+    return PanelStyle::lineHeight(taskFont(row));
+}
+
+double VeskPanelRootView::expandedSelectionContentHeight(const QString& title,
+                                                         const std::optional<QString>& note,
+                                                         const RenderedRow& row) const {
+    const double width = contentWidthForMeasuring();
+    double height = TaskTextLayout::measuredDisplayTextHeight(title, width, taskFont(row));
+    if (note && !note->isEmpty())
+        height += noteSpacing +
+                  TaskTextLayout::measuredDisplayTextHeight(*note, width, PanelStyle::subheadlineFont());
+    return height;
+}
+
+double VeskPanelRootView::inlineEditorHeight(const QUuid& id, const QString& title,
+                                             const std::optional<QString>& note,
+                                             const RenderedRow& row) const {
+    if (const auto reported = m_editEditorHeights.constFind(id); reported != m_editEditorHeights.constEnd())
+        return reported.value();
+    const QString text = note && !note->isEmpty() ? title + u'\n' + *note : title;
+    const QFont font = taskFont(row);
+    const double line = PanelStyle::lineHeight(font);
+    if (const auto width = displayContentWidth(m_scrollContentWidth))
+        return std::max(GrowingTextView::measuredHeight(text, *width, font), line);
+    return std::max<qsizetype>(1, text.split(u'\n').size()) * line;
+}
+
+// The height a task or shell row frames its text to.
+double VeskPanelRootView::displayedTextHeight(const RenderedRow& row) const {
+    QUuid id;
+    QString title;
+    std::optional<QString> note;
+    if (const auto* task = row.as<RenderedRow::Task>()) {
+        id = task->id, title = task->title, note = task->note;
+        if (m_session.inlineEditState() && m_session.inlineEditState()->itemID == id)
+            return inlineEditorHeight(id, title, note, row);
+    } else if (const auto* shell = row.as<RenderedRow::CompletionShell>()) {
+        id = shell->itemID, title = shell->title, note = shell->note;
+    }
+    const bool wraps = m_expandedSelectionTaskID == id;
+    const auto state = m_selectionPresentationStates.constFind(id);
+    if (state != m_selectionPresentationStates.constEnd() && state->animatedHeight)
+        return *state->animatedHeight;
+    return wraps ? expandedSelectionContentHeight(title, note, row) : collapsedSelectionContentHeight(row);
+}
+
+std::optional<qsizetype> VeskPanelRootView::layoutIndexAt(double y) {
+    const QList<LayoutRow>& rows = layoutRows();
+    const auto after = std::upper_bound(rows.begin(), rows.end(), y,
+                                        [](double value, const LayoutRow& row) { return value < row.top; });
+    if (after == rows.begin())
+        return std::nullopt;
+    const qsizetype index = std::distance(rows.begin(), after) - 1;
+    return y < rows[index].top + rows[index].height ? std::optional(index) : std::nullopt;
+}
+
+std::optional<QRectF> VeskPanelRootView::rowRect(const QString& id) {
+    for (const LayoutRow& row : layoutRows()) {
+        if (row.id() == id)
+            return QRectF(listSidePadding, row.top, m_scrollContentWidth - 2 * listSidePadding, row.height);
+    }
+    return std::nullopt;
+}
+
+QRectF VeskPanelRootView::textRect(const LayoutRow& row) const {
+    const double width = displayContentWidth(m_scrollContentWidth).value_or(minimumContentWidth);
+    return QRectF(textLeft, row.top + rowPadding, width, row.textHeight);
+}
+
+// MARK: - Editors
+
+GrowingTextView* VeskPanelRootView::makeEditor() {
+    auto* editor = new GrowingTextView(m_scheduler, viewport());
+    editor->show();
+    return editor;
+}
+
+void VeskPanelRootView::syncInputEditor() {
+    if (!m_session.isCreatingNewItem()) {
+        delete m_inputEditor;
+        return;
+    }
+    if (!m_inputEditor) {
+        m_inputEditor = makeEditor();
+        m_inputEditor->setFont(PanelStyle::title3Font());
+        m_inputEditor->onTextChanged = [this](const QString& text) { m_session.setInputDraft(text); };
+        m_inputEditor->onSubmit = [this] { m_session.addItemFromInput(); };
+        m_inputEditor->onCancel = [this] { m_session.cancelAddingNewItem(); };
+        m_inputEditor->onMeasuredHeightChanged = [this](double height) {
+            m_inputEditorHeight = height;
+            scheduleRelayout();
+        };
+    }
+    const bool isSelected = m_session.selection() == SessionSelection::input();
+    m_inputEditor->setBoundText(m_session.inputDraft());
+    m_inputEditor->setBoundHeight(m_inputEditorHeight);
+    m_inputEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
+    m_inputEditor->setTextColor(isSelected ? selectedForegroundColor() : PanelStyle::labelColor(palette()));
+    m_inputEditor->setFocusRequested(isSelected);
+}
+
+void VeskPanelRootView::syncInlineEditor() {
+    const auto& edit = m_session.inlineEditState();
+    if (!edit || m_inlineEditorItemID != edit->itemID) {
+        delete m_inlineEditor;
+        m_inlineEditorItemID.reset();
+    }
+    if (!edit)
+        return;
+    const auto section = m_session.section(edit->itemID);
+    if (!section)
+        return;
+    if (!m_inlineEditor) {
+        const QUuid id = edit->itemID;
+        m_inlineEditor = makeEditor();
+        m_inlineEditorItemID = id;
+        m_inlineEditor->setFont(PanelStyle::taskFont(*section));
+        m_inlineEditor->setBoundText(edit->draftText);
+        m_inlineEditor->onTextChanged = [this](const QString& text) {
+            m_session.updateInlineEditDraft(text);
+        };
+        m_inlineEditor->onSubmit = [this] { m_session.commitInlineEdit(); };
+        m_inlineEditor->onCancel = [this] { m_session.cancelInlineEdit(); };
+        m_inlineEditor->onMeasuredHeightChanged = [this, id](double height) {
+            m_editEditorHeights.insert(id, height);
+            scheduleRelayout();
+        };
+    }
+    const bool isSelected = m_session.selection() == SessionSelection::task(edit->itemID);
+    m_inlineEditor->setBoundText(edit->draftText);
+    m_inlineEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
+    m_inlineEditor->setTextColor(isSelected ? selectedForegroundColor()
+                                 : *section == TaskSection::completed
+                                     ? PanelStyle::secondaryLabelColor(palette())
+                                     : PanelStyle::labelColor(palette()));
+    m_inlineEditor->setFocusRequested(true);
+}
+
+void VeskPanelRootView::placeEditors() {
+    const double scroll = verticalScrollBar()->value();
+    for (const LayoutRow& row : m_layout) {
+        GrowingTextView* editor = nullptr;
+        if (row.kind == LayoutRow::Kind::input)
+            editor = m_inputEditor;
+        else if (row.kind == LayoutRow::Kind::task && m_inlineEditorItemID &&
+                 row.row->as<RenderedRow::Task>()->id == *m_inlineEditorItemID)
+            editor = m_inlineEditor;
+        if (!editor)
+            continue;
+        QRectF rect = textRect(row).translated(0, -scroll);
+        editor->setGeometry(rect.toAlignedRect());
+        if (editor == m_inlineEditor)
+            m_inlineEditor->setBoundHeight(row.textHeight);
+    }
+}
+
+// MARK: - Events
+
+void VeskPanelRootView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    m_scrollContentWidth = viewport()->width();
+    relayout();
+}
+
+void VeskPanelRootView::scrollContentsBy(int, int) {
+    placeEditors();
+    viewport()->update();
+}
+
+void VeskPanelRootView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    syncExpandedSelection();
+    scheduleReveal();
+}
+
+void VeskPanelRootView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        scheduleRelayout();
+}
+
+void VeskPanelRootView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const auto index = layoutIndexAt(event->position().y() + verticalScrollBar()->value());
+    if (!index)
+        return;
+    const LayoutRow& row = m_layout[*index];
+    if (row.kind == LayoutRow::Kind::task)
+        tapTaskRow(row.row->as<RenderedRow::Task>()->id, false);
+    else if (row.kind == LayoutRow::Kind::input)
+        tapInputRow();
+}
+
+void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const auto index = layoutIndexAt(event->position().y() + verticalScrollBar()->value());
+    if (index && m_layout[*index].kind == LayoutRow::Kind::task)
+        tapTaskRow(m_layout[*index].row->as<RenderedRow::Task>()->id, true);
+}
+
+void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
+    m_contextMenuTargetItemID.reset();
+    if (m_callbacks.resignSearchFieldFocus)
+        m_callbacks.resignSearchFieldFocus();
+    if (m_session.inlineEditState() && m_session.inlineEditState()->itemID != id)
+        m_session.cancelInlineEdit();
+    m_session.select(SessionSelection::task(id));
+    if (isDoubleClick)
+        m_session.startEditingItem(id);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void VeskPanelRootView::tapInputRow() {
+    if (m_callbacks.resignSearchFieldFocus)
+        m_callbacks.resignSearchFieldFocus();
+    m_session.select(SessionSelection::input());
+}
+
+std::optional<LinkRegion> VeskPanelRootView::linkRegionAt(const QPoint& viewportPoint) {
+    const double y = viewportPoint.y() + verticalScrollBar()->value();
+    const auto index = layoutIndexAt(y);
+    if (!index || m_layout[*index].kind != LayoutRow::Kind::task)
+        return std::nullopt;
+    const LayoutRow& row = m_layout[*index];
+    const auto* task = row.row->as<RenderedRow::Task>();
+    if (m_session.inlineEditState() && m_session.inlineEditState()->itemID == task->id)
+        return std::nullopt;
+    const auto width = displayContentWidth(m_scrollContentWidth);
+    if (!width)
+        return std::nullopt;
+    const QRectF text = textRect(row);
+    const QPointF local(viewportPoint.x() - text.left(), y - text.top());
+    const bool expanded = m_selectionPresentationStates.value(task->id).visibleExpanded ||
+                          m_expandedSelectionTaskID == task->id;
+    const std::optional<int> lineLimit = expanded ? std::nullopt : std::optional(1);
+    const LinkedText& title = TaskTextLayout::linkedText(task->title);
+    const auto regions = TaskTextLayoutCache::shared().cachedLinkRegions(
+        LinkLayoutKey(title.text, *width, taskFont(*row.row), lineLimit));
+    if (!regions)
+        return std::nullopt;
+    for (const LinkRegion& region : *regions) {
+        if (region.rect.contains(local))
+            return region;
+    }
+    return std::nullopt;
+}
+
+void VeskPanelRootView::mouseMoveEvent(QMouseEvent* event) {
+    viewport()->setCursor(linkRegionAt(event->position().toPoint()) ? Qt::PointingHandCursor
+                                                                    : Qt::ArrowCursor);
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+bool VeskPanelRootView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const auto region = linkRegionAt(help->pos()))
+            QToolTip::showText(help->globalPos(), region->tooltip, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}

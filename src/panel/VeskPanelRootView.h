@@ -1,0 +1,178 @@
+#pragma once
+
+#include "core/Scheduler.h"
+#include "core/session/SessionModels.h"
+#include "panel/GrowingTextView.h"
+#include "panel/TaskTextLayoutCache.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class QVariantAnimation;
+
+class SessionController;
+class VeskDocumentController;
+class WindowState;
+
+// The content of a document window: the three sections of the task list in a scrolling list, drawn
+// row by row, with real editors only for the input row and an in-place edit. Only rows near the visible
+// area are drawn; collapsed rows take their height from font metrics alone.
+class VeskPanelRootView final : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    struct SearchFieldCallbacks {
+        std::function<void()> focusSearchField;
+        std::function<void()> resignSearchFieldFocus;
+        std::function<bool()> isSearchFieldFocused;
+    };
+
+    struct SelectionPresentationState {
+        bool visibleExpanded = false;
+        std::optional<double> animatedHeight;
+    };
+
+    // One laid-out piece of the list: a section header or a row, in list coordinates.
+    struct LayoutRow {
+        enum class Kind { header, task, shell, input, spacer };
+        Kind kind;
+        TaskSection section;
+        std::optional<RenderedRow> row;
+        double top = 0;
+        double height = 0;
+        double textHeight = 0; // height the row's text is framed to
+        double progress = 1;   // completion collapse: 0.001 entering or leaving, 1 at rest
+        QString id() const;
+    };
+
+    VeskPanelRootView(VeskDocumentController& documentController, WindowState& windowState,
+                      Scheduler& scheduler, SearchFieldCallbacks callbacks, QWidget* parent = nullptr);
+    ~VeskPanelRootView() override;
+
+    // The laid-out list, current as of the last change.
+    const QList<LayoutRow>& layoutRows();
+    double scrollContentWidth() const { return m_scrollContentWidth; }
+    const std::optional<QUuid>& expandedSelectionTaskID() const { return m_expandedSelectionTaskID; }
+    const QHash<QUuid, SelectionPresentationState>& selectionPresentationStates() const {
+        return m_selectionPresentationStates;
+    }
+    GrowingTextView* inputEditor() const { return m_inputEditor; }
+    GrowingTextView* inlineEditor() const { return m_inlineEditor; }
+
+    // Colour rules.
+    QColor selectionBackgroundColor() const;
+    QColor selectedForegroundColor() const;
+    QColor backgroundColor(const SessionSelection& selection) const;
+    QColor taskIconColor(const RenderedRow& row, TaskSection section) const;
+    QColor taskForegroundColor(const RenderedRow& row) const;
+    bool showsContextMenuTargetOutline(const SessionSelection& selection) const;
+
+    // Row measures.
+    static QFont taskFont(const RenderedRow& row);
+    double collapsedSelectionContentHeight(const RenderedRow& row) const;
+    double expandedSelectionContentHeight(const QString& title, const std::optional<QString>& note,
+                                          const RenderedRow& row) const;
+    double inlineEditorHeight(const QUuid& id, const QString& title, const std::optional<QString>& note,
+                              const RenderedRow& row) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Observing the session.
+    void handleSessionChange();
+    void scheduleRelayout();
+    void relayout();
+    void updateScrollRange();
+    void placeEditors();
+    void syncInputEditor();
+    void syncInlineEditor();
+    GrowingTextView* makeEditor();
+
+    // Layout.
+    void appendSection(QList<LayoutRow>& rows, double& y, TaskSection section, const QList<RenderedRow>& all);
+    double displayedTextHeight(const RenderedRow& row) const;
+    double headerHeight(TaskSection section) const;
+    std::optional<qsizetype> layoutIndexAt(double y);
+    std::optional<QRectF> rowRect(const QString& rowID);
+    QRectF textRect(const LayoutRow& row) const;
+    double contentWidthForMeasuring() const;
+
+    // Painting.
+    void paintHeader(QPainter& painter, const LayoutRow& row) const;
+    void paintTaskRow(QPainter& painter, const LayoutRow& row);
+    void paintInputRow(QPainter& painter, const LayoutRow& row) const;
+    void paintIcon(QPainter& painter, const LayoutRow& row, const QFont& font) const;
+    void paintTaskText(QPainter& painter, const LayoutRow& row);
+    void requestLinkRegions(const QString& text, double width, const QFont& font,
+                            std::optional<int> lineLimit);
+
+    // Gestures.
+    void tapTaskRow(const QUuid& id, bool isDoubleClick);
+    void tapInputRow();
+    std::optional<LinkRegion> linkRegionAt(const QPoint& viewportPoint);
+
+    // Selection presentation and reveal.
+    void syncExpandedSelection();
+    void syncSelectionPresentationState(const QUuid& id, bool isSelected, bool animated);
+    void animateHeight(const QUuid& id, double from, double to);
+    bool isKeyboardNavigationBurstActive() const;
+    void scheduleReveal();
+    void performReveal(bool animated);
+    std::optional<QString> rowID(const SessionSelection& selection) const;
+    void startCompletionTransition(const CompletionShellState& leavingShell);
+
+    VeskDocumentController& m_documentController;
+    SessionController& m_session;
+    WindowState& m_windowState;
+    Scheduler& m_scheduler;
+    SearchFieldCallbacks m_callbacks;
+
+    // View state.
+    double m_scrollContentWidth = 0;
+    QHash<QUuid, SelectionPresentationState> m_selectionPresentationStates;
+    std::optional<QUuid> m_expandedSelectionTaskID;
+    double m_keyboardNavigationBurstUntil = 0;
+    double m_lastKeyboardNavigationTimestamp = 0;
+    std::optional<QUuid> m_contextMenuTargetItemID;
+    double m_inputEditorHeight = 28;
+    QHash<QUuid, double> m_editEditorHeights;
+    std::optional<QUuid> m_draggedTaskID;
+
+    // What the last change looked like, to tell what changed.
+    SessionSelection m_lastSelection = SessionSelection::none();
+    std::optional<QUuid> m_lastEditedItemID;
+    int m_lastRevealRevision = -1;
+    std::optional<CompletionShellState> m_lastShell;
+
+    // Layout and its helpers.
+    QList<LayoutRow> m_layout;
+    double m_contentHeight = 0;
+    bool m_layoutDirty = true;
+    bool m_relayoutPosted = false;
+    QPointer<GrowingTextView> m_inputEditor;
+    QPointer<GrowingTextView> m_inlineEditor;
+    std::optional<QUuid> m_inlineEditorItemID;
+    QHash<QUuid, QVariantAnimation*> m_heightAnimations;
+
+    // Completion transition: the row arriving grows while the shell it replaces shrinks away.
+    std::optional<QUuid> m_enteringItemID;
+    std::optional<LayoutRow> m_leavingShell;
+    qsizetype m_leavingShellIndex = 0;
+    double m_transitionProgress = 1;
+    QVariantAnimation* m_transitionAnimation = nullptr;
+
+    // Reveal.
+    double m_lastRevealTimestamp = 0;
+    std::optional<Scheduler::Handle> m_pendingReveal;
+};

@@ -1,0 +1,118 @@
+#include "PanelFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class PanelControllerTest : public PanelFixture {};
+
+TEST_F(PanelControllerTest, TitleCountAndTabFollowTheDocument) {
+    OpenDocument& doc = open("a.b.vesk", "One\n---\n---\n");
+    doc.panel->showPanel();
+    DocumentWindow* page = doc.panel->panel();
+    EXPECT_EQ(page->title(), "a.b");
+    EXPECT_EQ(page->subtitle(), "1 next");
+    EXPECT_EQ(page->filePath(), folder.filePath("a.b.vesk"));
+    EXPECT_EQ(page->tabGroup()->windowTitle(), "a.b — 1 next");
+    doc.session().select(SessionSelection::task(doc.session().itemIDs(TaskSection::working).first()));
+    doc.session().deleteSelectedItem();
+    EXPECT_EQ(page->subtitle(), "0 next");
+    EXPECT_EQ(VeskPanelController::itemCountLabel(0), "0 next");
+}
+
+TEST_F(PanelControllerTest, FirstShowUsesTheDefaultFrameAndLaterGroupsRestoreTheSavedOne) {
+    OpenDocument& first = open("First.vesk", "\n---\n\n---\n");
+    first.panel->showPanel();
+    TabGroupWindow* window = first.panel->panel()->tabGroup();
+    EXPECT_FALSE(first.panel->didRestoreSavedFrame());
+    EXPECT_EQ(window->size(), QSize(490, 610));
+    EXPECT_EQ(window->minimumSize(), QSize(490, 610));
+    window->resize(700, 800);
+    first.panel->closePanel();
+    settle();
+
+    OpenDocument& second = open("Second.vesk", "\n---\n\n---\n");
+    second.panel->showPanel();
+    EXPECT_TRUE(second.panel->didRestoreSavedFrame());
+    EXPECT_EQ(second.panel->panel()->tabGroup()->size(), QSize(700, 800));
+}
+
+TEST_F(PanelControllerTest, CloseRequestsAreAnsweredByTheDocumentNeverByClosing) {
+    OpenDocument& doc = open("Work.vesk", "\n---\n\n---\n");
+    doc.panel->showPanel();
+    EXPECT_FALSE(doc.panel->windowShouldClose());
+    int requests = 0;
+    doc.panel->onCloseRequested = [&] { ++requests; };
+    doc.panel->panel()->tabGroup()->close();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(doc.panel->panel()->tabGroup()->isVisible());
+}
+
+TEST_F(PanelControllerTest, NewWindowsJoinTheFrontGroupAndTabsCanBeReordered) {
+    OpenDocument& a = open("A.vesk", "\n---\n\n---\n");
+    OpenDocument& b = open("B.vesk", "\n---\n\n---\n");
+    OpenDocument& c = open("C.vesk", "\n---\n\n---\n");
+    for (OpenDocument* doc : {&a, &b, &c})
+        doc->panel->showPanel();
+    const auto order = [&] {
+        QStringList titles;
+        for (DocumentWindow* page : a.panel->tabbedWindowsInDisplayOrder())
+            titles.append(page->title());
+        return titles;
+    };
+    EXPECT_EQ(order(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(a.panel->tabGroupIdentity(), c.panel->tabGroupIdentity());
+
+    int changes = 0;
+    a.panel->onTabOrderChanged = [&] { ++changes; };
+    a.panel->insertTabbedWindow(*c.panel, -3);
+    EXPECT_EQ(order(), QStringList({"C", "A", "B"}));
+    a.panel->insertTabbedWindow(*c.panel, 99);
+    EXPECT_EQ(order(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(changes, 2);
+    a.panel->insertTabbedWindow(*a.panel, 0);
+    EXPECT_EQ(changes, 2);
+
+    OpenDocument& hidden = open("Never shown.vesk", "\n---\n\n---\n");
+    a.panel->normalizeTabbedWindowOrder({c.panel.get(), hidden.panel.get(), b.panel.get(), a.panel.get()});
+    EXPECT_EQ(order(), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(changes, 3);
+    a.panel->normalizeTabbedWindowOrder({hidden.panel.get()});
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(PanelControllerTest, SearchFieldFiltersAndItsKeysMoveTheSelectionOrLeave) {
+    OpenDocument& doc = open("Work.vesk", "Alpha\nBeta\nGamma\n---\n---\n");
+    doc.panel->showPanel();
+    settle();
+    QLineEdit* field = doc.panel->panel()->searchField();
+    doc.panel->focusSearchField();
+    QTest::keyClicks(field, "a");
+    EXPECT_EQ(doc.session().filterQuery(), "a");
+    EXPECT_EQ(doc.session().selection(), SessionSelection::task(idOf(doc, "Alpha")));
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(doc.session().selection(), SessionSelection::task(idOf(doc, "Beta")));
+    EXPECT_TRUE(doc.panel->isSearchFieldFocused());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(doc.session().filterQuery(), "");
+    EXPECT_EQ(field->text(), "");
+    settle();
+    EXPECT_FALSE(doc.panel->isSearchFieldFocused());
+
+    doc.session().setFilterQuery("Gam");
+    EXPECT_EQ(field->text(), "Gam"); // an unfocused field shows the session's filter
+}
+
+TEST_F(PanelControllerTest, FocusingTheSearchFieldPutsTheCaretAfterAnEmoji) {
+    OpenDocument& doc = open("Work.vesk", "\n---\n\n---\n");
+    doc.panel->showPanel();
+    QLineEdit* field = doc.panel->panel()->searchField();
+    field->setText(QString::fromUtf8("tea 🍵"));
+    field->setCursorPosition(0);
+    doc.panel->focusSearchField();
+    settle();
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/session/SessionController.h"
+#include "document/VeskDocumentController.h"
+#include "panel/DocumentWindow.h"
+#include "panel/TabGroupWindow.h"
+#include "panel/VeskPanelController.h"
+#include "panel/VeskPanelRootView.h"
+#include "platform/CountingSecurityScopedAccess.h"
+#include "platform/InotifyFileObserver.h"
+#include "support/FakeServices.h"
+#include "support/ManualScheduler.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Open documents with their windows, on real files in a temporary folder and with settings of their own.
+class PanelFixture : public ::testing::Test {
+protected:
+    struct OpenDocument {
+        std::unique_ptr<VeskDocumentController> document;
+        std::unique_ptr<VeskPanelController> panel;
+        SessionController& session() { return document->sessionController(); }
+    };
+
+    OpenDocument& open(const QString& name, const QByteArray& contents) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(contents);
+        file.close();
+        auto document = std::make_unique<VeskDocumentController>(VeskDocumentController::Services{
+            scheduler, pasteboard, linkOpener, access, presenters, alerts, panels});
+        document->loadRecognizedDocument(path, false);
+        auto panel = std::make_unique<VeskPanelController>(*document, scheduler, settings);
+        documents.push_back({std::move(document), std::move(panel)});
+        return documents.back();
+    }
+
+    // Lets posted work of both the program's scheduler and Qt's event loop run.
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            scheduler.runPending();
+        }
+    }
+
+    QUuid idOf(OpenDocument& document, const QString& title) {
+        for (TaskSection section : allTaskSections) {
+            for (const QUuid& id : document.session().itemIDs(section)) {
+                if (document.session().itemsByID().find(id)->title == title)
+                    return id;
+            }
+        }
+        return {};
+    }
+
+    void TearDown() override {
+        for (OpenDocument& document : documents) {
+            document.panel->closePanel();
+            document.document->prepareForDisposal();
+        }
+        documents.clear();
+        settle();
+    }
+
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath("settings.ini"), QSettings::IniFormat};
+    ManualScheduler scheduler;
+    FakePasteboard pasteboard;
+    FakeLinkOpener linkOpener;
+    CountingSecurityScopedAccess access;
+    InotifyFilePresenters presenters;
+    FakeAlerts alerts;
+    FakeFilePanels panels;
+    std::list<OpenDocument> documents;
+};
