@@ -4,10 +4,12 @@
 #include "document/VeskDocumentController.h"
 #include "panel/GrowingTextView.h"
 #include "panel/PanelGeometry.h"
+#include "panel/PanelKeyboardMonitor.h"
 #include "panel/PanelStyle.h"
 #include "panel/TaskTextLayout.h"
 #include "panel/WindowState.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -31,6 +33,8 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
+    qApp->installEventFilter(this);
     viewport()->setBackgroundRole(QPalette::Window);
     setFocusPolicy(Qt::StrongFocus);
     m_lastSelection = m_session.selection();
@@ -43,6 +47,7 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
 
 VeskPanelRootView::~VeskPanelRootView() {
     m_session.disconnect(this);
+    qApp->removeEventFilter(this);
 }
 
 // MARK: - Observing the session
@@ -350,6 +355,12 @@ void VeskPanelRootView::scrollContentsBy(int, int) {
 
 void VeskPanelRootView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
+    // The monitor watches the window this list is the content of, editors and search field included.
+    if (!m_keyboardMonitor && parentWidget()) {
+        m_keyboardMonitor = new PanelKeyboardMonitor(
+            parentWidget(), [this](QKeyEvent* key) { return keyAction(key).has_value(); },
+            [this](QKeyEvent* key) { return handleKeyDown(key); });
+    }
     syncExpandedSelection();
     scheduleReveal();
 }
@@ -361,16 +372,27 @@ void VeskPanelRootView::changeEvent(QEvent* event) {
 }
 
 void VeskPanelRootView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
+    m_pressPosition.reset();
+    m_pressedTaskID.reset();
     const auto index = layoutIndexAt(event->position().y() + verticalScrollBar()->value());
     if (!index)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const LayoutRow row = m_layout[*index];
+    if (event->button() == Qt::RightButton) {
+        if (row.kind == LayoutRow::Kind::task)
+            openContextMenu(row.row->as<RenderedRow::Task>()->id, event->globalPosition().toPoint());
         return;
-    const LayoutRow& row = m_layout[*index];
-    if (row.kind == LayoutRow::Kind::task)
-        tapTaskRow(row.row->as<RenderedRow::Task>()->id, false);
-    else if (row.kind == LayoutRow::Kind::input)
+    }
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    if (row.kind == LayoutRow::Kind::task) {
+        const QUuid id = row.row->as<RenderedRow::Task>()->id;
+        tapTaskRow(id, false);
+        m_pressPosition = event->position().toPoint();
+        m_pressedTaskID = id;
+    } else if (row.kind == LayoutRow::Kind::input) {
         tapInputRow();
+    }
 }
 
 void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -429,6 +451,16 @@ std::optional<LinkRegion> VeskPanelRootView::linkRegionAt(const QPoint& viewport
 }
 
 void VeskPanelRootView::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) && m_pressPosition && m_pressedTaskID &&
+        (event->position().toPoint() - *m_pressPosition).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        const QUuid id = *m_pressedTaskID;
+        m_pressPosition.reset();
+        m_pressedTaskID.reset();
+        if (const auto section = m_session.section(id))
+            beginDraggingTask(id, *section);
+        return;
+    }
     viewport()->setCursor(linkRegionAt(event->position().toPoint()) ? Qt::PointingHandCursor
                                                                     : Qt::ArrowCursor);
     QAbstractScrollArea::mouseMoveEvent(event);

@@ -10,7 +10,11 @@
 #include <QPointer>
 #include <functional>
 
+class PanelKeyboardMonitor;
+class QKeyEvent;
+class QMenu;
 class QVariantAnimation;
+class TabGroupWindow;
 
 class SessionController;
 class VeskDocumentController;
@@ -69,6 +73,27 @@ public:
     QColor taskForegroundColor(const RenderedRow& row) const;
     bool showsContextMenuTargetOutline(const SessionSelection& selection) const;
 
+    // The keyboard map: whether the window's key monitor consumes a key press, acting on it.
+    bool handleKeyDown(QKeyEvent* event);
+    bool isKeyboardNavigationBurstActive() const;
+
+    // The context menu of a task row, its target outline, and the drop side of dragging.
+    std::unique_ptr<QMenu> taskContextMenu(const QUuid& id);
+    void handleContextMenuPress(const QUuid& id);
+    const std::optional<QUuid>& contextMenuTargetItemID() const { return m_contextMenuTargetItemID; }
+    const std::optional<QUuid>& draggedTaskID() const { return m_draggedTaskID; }
+    struct DropTarget {
+        QUuid id;
+        TaskSection section;
+        double rowHeight;
+        double yInRow;
+    };
+    std::optional<DropTarget> dropTargetAt(double viewportY);
+    void setDraggedTaskID(const std::optional<QUuid>& id) { m_draggedTaskID = id; }
+    bool validateDrop(const DropTarget& target) const;
+    void performLiveReorder(const DropTarget& target);
+    bool performDrop(const DropTarget& target);
+
     // Row measures.
     static QFont taskFont(const RenderedRow& row);
     double collapsedSelectionContentHeight(const RenderedRow& row) const;
@@ -87,6 +112,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Observing the session.
@@ -114,6 +143,7 @@ private:
     void paintInputRow(QPainter& painter, const LayoutRow& row) const;
     void paintIcon(QPainter& painter, const LayoutRow& row, const QFont& font) const;
     void paintTaskText(QPainter& painter, const LayoutRow& row);
+    void paintDragLift(QPainter& painter, const QRectF& rowRect) const;
     void requestLinkRegions(const QString& text, double width, const QFont& font,
                             std::optional<int> lineLimit);
 
@@ -122,11 +152,25 @@ private:
     void tapInputRow();
     std::optional<LinkRegion> linkRegionAt(const QPoint& viewportPoint);
 
+    // Keys.
+    std::optional<std::function<void()>> keyAction(const QKeyEvent* event);
+    std::optional<std::function<void()>> commandKeyAction(const QKeyEvent* event, const QString& text,
+                                                          bool shift, bool textEntry);
+    std::optional<std::function<void()>> plainKeyAction(const QKeyEvent* event, const QString& text,
+                                                        Qt::KeyboardModifiers modifiers, bool textEntry);
+    std::optional<std::function<void()>> letterAction(const QString& text, bool shift, bool isRepeat);
+    void recordKeyboardNavigationEvent(bool isRepeat);
+    TabGroupWindow* tabGroup() const;
+
+    // Context menu and dragging.
+    void addMenuItem(QMenu& menu, const QString& title, bool enabled, std::function<void()> action);
+    void openContextMenu(const QUuid& id, const QPoint& globalPosition);
+    void beginDraggingTask(const QUuid& id, TaskSection section);
+
     // Selection presentation and reveal.
     void syncExpandedSelection();
     void syncSelectionPresentationState(const QUuid& id, bool isSelected, bool animated);
     void animateHeight(const QUuid& id, double from, double to);
-    bool isKeyboardNavigationBurstActive() const;
     void scheduleReveal();
     void performReveal(bool animated);
     std::optional<QString> rowID(const SessionSelection& selection) const;
@@ -171,6 +215,11 @@ private:
     qsizetype m_leavingShellIndex = 0;
     double m_transitionProgress = 1;
     QVariantAnimation* m_transitionAnimation = nullptr;
+
+    // Gestures.
+    PanelKeyboardMonitor* m_keyboardMonitor = nullptr;
+    std::optional<QPoint> m_pressPosition;
+    std::optional<QUuid> m_pressedTaskID;
 
     // Reveal.
     double m_lastRevealTimestamp = 0;

@@ -174,9 +174,12 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
     if (row.kind == LayoutRow::Kind::task) {
         const auto* task = row.row->as<RenderedRow::Task>();
         const SessionSelection selection = SessionSelection::task(task->id);
+        const QRectF rowRect(listSidePadding, row.top, m_scrollContentWidth - 2 * listSidePadding,
+                             fullHeight);
+        if (m_draggedTaskID == task->id)
+            paintDragLift(painter, rowRect);
         const QRectF highlight =
-            QRectF(listSidePadding, row.top, m_scrollContentWidth - 2 * listSidePadding, fullHeight)
-                .adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY);
+            rowRect.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY);
         fillRoundedRect(painter, highlight, highlightRadius, backgroundColor(selection));
         if (showsContextMenuTargetOutline(selection)) {
             painter.setPen(QPen(selectionBackgroundColor(), 2));
@@ -187,6 +190,23 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
     paintIcon(painter, row, taskFont(*row.row));
     paintTaskText(painter, row);
     painter.restore();
+}
+
+// A dragged row is lifted: a little larger, over a soft shadow.
+void VeskPanelRootView::paintDragLift(QPainter& painter, const QRectF& rowRect) const {
+    const QPointF centre = rowRect.center();
+    painter.translate(centre);
+    painter.scale(1.018, 1.018);
+    painter.translate(-centre);
+    for (int ring = 8; ring > 0; ring -= 2) {
+        const QRectF shadow =
+            rowRect.adjusted(highlightInsetX - ring / 2.0, highlightInsetY - ring / 2.0 + 3,
+                             -highlightInsetX + ring / 2.0, -highlightInsetY + ring / 2.0 + 3);
+        fillRoundedRect(painter, shadow, highlightRadius + ring / 2.0, QColor(0, 0, 0, int(0.12 * 255 / 4)));
+    }
+    fillRoundedRect(painter,
+                    rowRect.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY),
+                    highlightRadius, palette().color(QPalette::Window));
 }
 
 void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {

@@ -214,7 +214,9 @@ void VeskPanelRootView::performReveal(bool animated) {
         target = rect->bottom() + revealBottomPadding - visibleHeight;
     else
         return;
-    target = std::clamp(target, 0.0, std::max(0.0, m_contentHeight - visibleHeight));
+    // Whole pixels, rounded so that the row ends up fully inside the visible area.
+    target = target < visibleTop ? std::floor(target) : std::ceil(target);
+    target = std::clamp(target, 0.0, double(bar->maximum()));
     if (std::abs(target - visibleTop) <= 0.5)
         return;
     if (!animated || !isVisible()) {

@@ -49,6 +49,11 @@ protected:
         }
     }
 
+    static QByteArray read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QUuid idOf(OpenDocument& document, const QString& title) {
         for (TaskSection section : allTaskSections) {
             for (const QUuid& id : document.session().itemIDs(section)) {

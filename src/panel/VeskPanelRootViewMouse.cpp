@@ -1,0 +1,175 @@
+// The context menu of a task row and reordering tasks by dragging them.
+#include "core/session/SessionController.h"
+#include "panel/PanelGeometry.h"
+#include "panel/VeskPanelRootView.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+void VeskPanelRootView::addMenuItem(QMenu& menu, const QString& title, bool enabled,
+                                    std::function<void()> action) {
+    QAction* item = menu.addAction(title);
+    item->setEnabled(enabled);
+    connect(item, &QAction::triggered, this, [this, action = std::move(action)] {
+        m_contextMenuTargetItemID.reset();
+        if (m_callbacks.resignSearchFieldFocus)
+            m_callbacks.resignSearchFieldFocus();
+        action();
+        viewport()->update();
+    });
+}
+
+std::unique_ptr<QMenu> VeskPanelRootView::taskContextMenu(const QUuid& id) {
+    auto menu = std::make_unique<QMenu>(this);
+    SessionController& session = m_session;
+    const auto addMove = [&](TaskSection destination) {
+        switch (destination) {
+        case TaskSection::working:
+            addMenuItem(*menu, QStringLiteral("Move to Next"), session.canMoveItemToNext(id),
+                        [&session, id] { session.moveItemToNext(id); });
+            break;
+        case TaskSection::inbox:
+            addMenuItem(*menu, QStringLiteral("Move to Pending"), session.canMoveItemToPending(id),
+                        [&session, id] { session.moveItemToPending(id); });
+            break;
+        case TaskSection::completed:
+            addMenuItem(*menu, QStringLiteral("Move to Done"), session.canMoveItemToDone(id),
+                        [&session, id] { session.moveItemToDone(id); });
+            break;
+        }
+    };
+    if (const auto section = session.section(id)) {
+        for (TaskSection destination : allTaskSections) {
+            if (destination != *section)
+                addMove(destination);
+        }
+    }
+    menu->addSeparator();
+    addMenuItem(*menu, QStringLiteral("Open Link"), session.canOpenFirstLink(id),
+                [&session, id] { session.openFirstLink(id); });
+    menu->addSeparator();
+    addMenuItem(*menu, QStringLiteral("Cut"), session.canCutItem(id),
+                [&session, id] { session.cutItemToPasteboard(id); });
+    addMenuItem(*menu, QStringLiteral("Copy"), session.canCopyItem(id),
+                [&session, id] { session.copyItemToPasteboard(id); });
+    addMenuItem(*menu, QStringLiteral("Paste"), session.canPasteItemFromClipboard(), [&session, id] {
+        session.select(SessionSelection::task(id));
+        session.pasteItemFromPasteboard();
+    });
+    menu->addSeparator();
+    addMenuItem(*menu, QStringLiteral("Edit"), session.canEditItem(id), [&session, id] {
+        session.select(SessionSelection::task(id));
+        session.startEditingItem(id);
+    });
+    addMenuItem(*menu, QStringLiteral("Delete"), session.canDeleteItem(id),
+                [&session, id] { session.deleteItem(id); });
+    return menu;
+}
+
+void VeskPanelRootView::handleContextMenuPress(const QUuid& id) {
+    if (m_session.selection() != SessionSelection::task(id))
+        m_contextMenuTargetItemID = id;
+    viewport()->update();
+}
+
+void VeskPanelRootView::openContextMenu(const QUuid& id, const QPoint& globalPosition) {
+    handleContextMenuPress(id);
+    const std::unique_ptr<QMenu> menu = taskContextMenu(id);
+    menu->exec(globalPosition);
+}
+
+bool VeskPanelRootView::eventFilter(QObject* watched, QEvent* event) {
+    // Closing any menu of the application ends the context-menu target outline.
+    if (event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched) && m_contextMenuTargetItemID) {
+        m_contextMenuTargetItemID.reset();
+        viewport()->update();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// MARK: - Dragging
+
+void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section) {
+    if (!m_session.canReorderItem(id, section))
+        return;
+    m_draggedTaskID = id;
+    viewport()->update();
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(uuidString(id));
+    drag->setMimeData(data);
+    QPixmap clear(1, 1);
+    clear.fill(Qt::transparent);
+    drag->setPixmap(clear);
+    drag->exec(Qt::MoveAction);
+    // However the drag ended, the row is no longer lifted.
+    m_draggedTaskID.reset();
+    viewport()->update();
+}
+
+std::optional<VeskPanelRootView::DropTarget> VeskPanelRootView::dropTargetAt(double viewportY) {
+    const double y = viewportY + verticalScrollBar()->value();
+    const auto index = layoutIndexAt(y);
+    if (!index || m_layout[*index].kind != LayoutRow::Kind::task)
+        return std::nullopt;
+    const LayoutRow& row = m_layout[*index];
+    return DropTarget{row.row->as<RenderedRow::Task>()->id, row.section, row.height, y - row.top};
+}
+
+bool VeskPanelRootView::validateDrop(const DropTarget& target) const {
+    return m_draggedTaskID && m_session.canReorderItem(*m_draggedTaskID, target.section);
+}
+
+void VeskPanelRootView::performLiveReorder(const DropTarget& target) {
+    if (!m_draggedTaskID || *m_draggedTaskID == target.id ||
+        !m_session.canReorderItem(*m_draggedTaskID, target.section))
+        return;
+    const IdList& ids = m_session.itemIDs(target.section);
+    const qsizetype targetIndex = ids.indexOf(target.id);
+    const qsizetype draggedIndex = ids.indexOf(*m_draggedTaskID);
+    if (targetIndex < 0 || draggedIndex < 0)
+        return;
+    const bool after = target.yInRow > target.rowHeight * 0.5;
+    qsizetype destination = after ? targetIndex + 1 : targetIndex;
+    if (draggedIndex < destination)
+        --destination;
+    m_session.reorderItem(*m_draggedTaskID, target.section, destination, true);
+}
+
+bool VeskPanelRootView::performDrop(const DropTarget& target) {
+    const bool performed = m_draggedTaskID && *m_draggedTaskID != target.id &&
+                           m_session.canReorderItem(*m_draggedTaskID, target.section);
+    m_draggedTaskID.reset();
+    viewport()->update();
+    return performed;
+}
+
+void VeskPanelRootView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->source() == this && m_draggedTaskID)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void VeskPanelRootView::dragMoveEvent(QDragMoveEvent* event) {
+    const auto target = dropTargetAt(event->position().y());
+    if (!target || !validateDrop(*target)) {
+        event->ignore();
+        return;
+    }
+    performLiveReorder(*target);
+    event->acceptProposedAction();
+}
+
+void VeskPanelRootView::dropEvent(QDropEvent* event) {
+    const auto target = dropTargetAt(event->position().y());
+    if (target && performDrop(*target))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}

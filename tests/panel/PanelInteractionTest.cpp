@@ -1,0 +1,298 @@
+#include "PanelFixture.h"
+#include "panel/GrowingTextView.h"
+#include "panel/ShellCommands.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingShell final : public ShellCommands {
+public:
+    void createTaskFromClipboard() override { calls.append("clipboard"); }
+    void toggleKeyboardControls() override { calls.append("keyboard controls"); }
+    QStringList calls;
+};
+
+class PanelInteractionTest : public PanelFixture {
+protected:
+    void SetUp() override { ShellCommands::setShared(&shell); }
+    void TearDown() override {
+        ShellCommands::setShared(nullptr);
+        PanelFixture::TearDown();
+    }
+
+    OpenDocument& showWork() {
+        OpenDocument& doc = open("Work.vesk", "N1 https://example.com/n\nN2\n---\nP1\nP2\n---\nD1\n");
+        doc.panel->showPanel();
+        settle();
+        doc.panel->rootView()->setFocus();
+        return doc;
+    }
+
+    void select(OpenDocument& doc, const QString& title) {
+        doc.session().select(SessionSelection::task(idOf(doc, title)));
+    }
+
+    QString selectedTitle(OpenDocument& doc) {
+        const auto id = doc.session().selection().taskID();
+        return id ? doc.session().itemsByID().find(*id)->title : QString("<not a task>");
+    }
+
+    QStringList titles(OpenDocument& doc, TaskSection section) {
+        QStringList result;
+        for (const QUuid& id : doc.session().itemIDs(section))
+            result.append(doc.session().itemsByID().find(id)->title);
+        return result;
+    }
+
+    RecordingShell shell;
+};
+
+TEST_F(PanelInteractionTest, SingleKeysDriveTheSession) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void(OpenDocument&)> check;
+    };
+    const QList<Case> cases = {
+        {"Down moves the selection", Qt::Key_Down, Qt::NoModifier,
+         [&](OpenDocument& d) { EXPECT_EQ(selectedTitle(d), "N2"); }},
+        {"J moves it too, with any modifier but Ctrl", Qt::Key_J, Qt::AltModifier,
+         [&](OpenDocument& d) { EXPECT_EQ(selectedTitle(d), "N2"); }},
+        {"Ctrl+J moves the task", Qt::Key_J, Qt::ControlModifier,
+         [&](OpenDocument& d) { EXPECT_EQ(titles(d, TaskSection::working).first(), "N2"); }},
+        {"Ctrl+Down moves the task", Qt::Key_Down, Qt::ControlModifier,
+         [&](OpenDocument& d) { EXPECT_EQ(titles(d, TaskSection::working).first(), "N2"); }},
+        {"Return edits", Qt::Key_Return, Qt::ShiftModifier,
+         [&](OpenDocument& d) { EXPECT_TRUE(d.session().inlineEditState()); }},
+        {"Space completes", Qt::Key_Space, Qt::ShiftModifier,
+         [&](OpenDocument& d) { EXPECT_FALSE(d.session().taskAnimations().isEmpty()); }},
+        {"Backspace deletes", Qt::Key_Backspace, Qt::NoModifier,
+         [&](OpenDocument& d) { EXPECT_EQ(titles(d, TaskSection::working), QStringList({"N2"})); }},
+        {"T moves to Pending", Qt::Key_T, Qt::NoModifier,
+         [&](OpenDocument& d) {
+             scheduler.runPending();
+             EXPECT_EQ(titles(d, TaskSection::inbox).first(), "N1 https://example.com/n");
+         }},
+        {"N opens the input row", Qt::Key_N, Qt::NoModifier,
+         [&](OpenDocument& d) { EXPECT_TRUE(d.session().isCreatingNewItem()); }},
+        {"Shift+L opens the first link", Qt::Key_L, Qt::ShiftModifier,
+         [&](OpenDocument&) { EXPECT_EQ(linkOpener.opened, QList<QUrl>({QUrl("https://example.com/n")})); }},
+        {"Shift+N asks the application for a clipboard task", Qt::Key_N, Qt::ShiftModifier,
+         [&](OpenDocument&) { EXPECT_EQ(shell.calls, QStringList({"clipboard"})); }},
+        {"/ focuses the search field", Qt::Key_Slash, Qt::NoModifier,
+         [&](OpenDocument& d) { EXPECT_TRUE(d.panel->isSearchFieldFocused()); }},
+        {"Ctrl+F focuses the search field", Qt::Key_F, Qt::ControlModifier,
+         [&](OpenDocument& d) { EXPECT_TRUE(d.panel->isSearchFieldFocused()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenDocument& doc = showWork();
+        select(doc, "N1 https://example.com/n");
+        QTest::keyClick(doc.panel->rootView(), c.key, c.modifiers);
+        c.check(doc);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PanelInteractionTest, UndoRedoAndTheQuestionMarkAreAlwaysConsumed) {
+    OpenDocument& doc = showWork();
+    select(doc, "P1");
+    QTest::keyClick(doc.panel->rootView(), Qt::Key_Delete);
+    QTest::keyClick(doc.panel->rootView(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(titles(doc, TaskSection::inbox), QStringList({"P1", "P2"}));
+    QTest::keyClick(doc.panel->rootView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(titles(doc, TaskSection::inbox), QStringList({"P2"}));
+    QKeyEvent question(QEvent::KeyPress, Qt::Key_Question, Qt::ShiftModifier, "?");
+    EXPECT_TRUE(doc.panel->rootView()->handleKeyDown(&question));
+    EXPECT_EQ(shell.calls, QStringList({"keyboard controls"}));
+    QKeyEvent questionWithControl(QEvent::KeyPress, Qt::Key_Question, Qt::ShiftModifier | Qt::AltModifier,
+                                  "?");
+    EXPECT_FALSE(doc.panel->rootView()->handleKeyDown(&questionWithControl));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(doc.panel->rootView()->handleKeyDown(&escape));
+}
+
+TEST_F(PanelInteractionTest, TextEntryKeepsLettersForTheEditor) {
+    OpenDocument& doc = showWork();
+    select(doc, "P1");
+    QTest::keyClick(doc.panel->rootView(), Qt::Key_N);
+    settle();
+    GrowingTextView* editor = doc.panel->rootView()->inputEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, "tn j");
+    EXPECT_EQ(doc.session().inputDraft(), "tn j");
+    QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier); // consumed, moves nothing
+    EXPECT_EQ(titles(doc, TaskSection::inbox), QStringList({"P1", "P2"}));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(titles(doc, TaskSection::inbox).first(), "tn j");
+    EXPECT_EQ(read(folder.filePath("Work.vesk")).count("tn j"), 1);
+}
+
+TEST_F(PanelInteractionTest, TheSearchFieldKeepsItsKeys) {
+    OpenDocument& doc = showWork();
+    select(doc, "P1");
+    QLineEdit* field = doc.panel->panel()->searchField();
+    doc.panel->focusSearchField();
+    QTest::keyClicks(field, "n");
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_EQ(field->text(), "n ");
+    EXPECT_FALSE(doc.session().isCreatingNewItem());
+    EXPECT_TRUE(doc.session().taskAnimations().isEmpty());
+}
+
+TEST_F(PanelInteractionTest, NavigationBurstsDelayExpansionAndEndAfterAPause) {
+    OpenDocument& doc = showWork();
+    VeskPanelRootView* view = doc.panel->rootView();
+    select(doc, "N1 https://example.com/n");
+    scheduler.advanceBy(1s);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_FALSE(view->isKeyboardNavigationBurstActive()); // the first press is no burst
+    scheduler.advanceBy(100ms);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_TRUE(view->isKeyboardNavigationBurstActive());
+    scheduler.advanceBy(279ms);
+    EXPECT_EQ(view->expandedSelectionTaskID(), std::nullopt);
+    scheduler.advanceBy(1ms);
+    EXPECT_EQ(view->expandedSelectionTaskID(), idOf(doc, "P1"));
+    scheduler.advanceBy(1ms);
+    EXPECT_FALSE(view->isKeyboardNavigationBurstActive());
+    scheduler.advanceBy(1s);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_FALSE(view->isKeyboardNavigationBurstActive());
+}
+
+TEST_F(PanelInteractionTest, TabKeysSwitchBetweenTheWindowsOfAGroup) {
+    OpenDocument& first = open("First.vesk", "A\n---\n---\n");
+    OpenDocument& second = open("Second.vesk", "B\n---\n---\n");
+    first.panel->showPanel();
+    second.panel->showPanel();
+    settle();
+    TabGroupWindow* group = first.panel->panel()->tabGroup();
+    EXPECT_EQ(group->currentPage(), second.panel->panel());
+    QTest::keyClick(second.panel->rootView(), Qt::Key_H);
+    EXPECT_EQ(group->currentPage(), first.panel->panel());
+    QTest::keyClick(first.panel->rootView(), Qt::Key_L);
+    EXPECT_EQ(group->currentPage(), second.panel->panel());
+}
+
+TEST_F(PanelInteractionTest, ContextMenuOffersTheSectionMovesAndFollowsThePredicates) {
+    OpenDocument& doc = showWork();
+    VeskPanelRootView* view = doc.panel->rootView();
+    const auto itemTitles = [](QMenu& menu) {
+        QStringList titles;
+        for (QAction* action : menu.actions())
+            titles.append(action->isSeparator() ? "-"
+                                                : action->text() + (action->isEnabled() ? "" : " (off)"));
+        return titles;
+    };
+    select(doc, "P2");
+    auto menu = view->taskContextMenu(idOf(doc, "N1 https://example.com/n"));
+    EXPECT_EQ(itemTitles(*menu), QStringList({"Move to Pending", "Move to Done", "-", "Open Link", "-", "Cut",
+                                              "Copy", "Paste (off)", "-", "Edit", "Delete"}));
+    doc.session().setEditingBlocked(true);
+    menu = view->taskContextMenu(idOf(doc, "D1"));
+    EXPECT_EQ(itemTitles(*menu),
+              QStringList({"Move to Next (off)", "Move to Pending (off)", "-", "Open Link (off)", "-",
+                           "Cut (off)", "Copy", "Paste (off)", "-", "Edit (off)", "Delete (off)"}));
+    doc.session().setEditingBlocked(false);
+
+    view->handleContextMenuPress(idOf(doc, "P1"));
+    EXPECT_EQ(view->contextMenuTargetItemID(), idOf(doc, "P1"));
+    menu = view->taskContextMenu(idOf(doc, "P1"));
+    menu->actions().last()->trigger(); // Delete
+    EXPECT_EQ(view->contextMenuTargetItemID(), std::nullopt);
+    EXPECT_EQ(selectedTitle(doc), "P2");
+    EXPECT_EQ(titles(doc, TaskSection::inbox), QStringList({"P2"}));
+    view->handleContextMenuPress(idOf(doc, "P2")); // the selected row gets no outline
+    EXPECT_EQ(view->contextMenuTargetItemID(), std::nullopt);
+}
+
+TEST_F(PanelInteractionTest, ClosingAnyMenuRemovesTheOutline) {
+    OpenDocument& doc = showWork();
+    VeskPanelRootView* view = doc.panel->rootView();
+    view->handleContextMenuPress(idOf(doc, "P1"));
+    QMenu other;
+    other.addAction("x");
+    other.show();
+    other.hide();
+    EXPECT_EQ(view->contextMenuTargetItemID(), std::nullopt);
+}
+
+TEST_F(PanelInteractionTest, DraggingReordersLiveByTheHalfOfTheRowUnderThePointer) {
+    OpenDocument& doc = open("Work.vesk", "\n---\nA\nB\nC\n---\n");
+    doc.panel->showPanel();
+    settle();
+    VeskPanelRootView* view = doc.panel->rootView();
+    const auto targetOver = [&](const QString& title, bool lowerHalf) {
+        return VeskPanelRootView::DropTarget{idOf(doc, title), TaskSection::inbox, 40,
+                                             lowerHalf ? 30.0 : 10.0};
+    };
+    struct Case {
+        QString dragged, over;
+        bool lowerHalf;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"C", "A", true, {"A", "C", "B"}},
+        {"C", "A", false, {"C", "A", "B"}},
+        {"A", "C", true, {"B", "C", "A"}},
+    };
+    for (const Case& c : cases) {
+        doc.document->loadRecognizedDocument(folder.filePath("Work.vesk"), true);
+        doc.session().load({{}, {{"A", {}}, {"B", {}}, {"C", {}}}, {}});
+        view->setDraggedTaskID(idOf(doc, c.dragged));
+        view->performLiveReorder(targetOver(c.over, c.lowerHalf));
+        EXPECT_EQ(titles(doc, TaskSection::inbox), c.expected)
+            << c.dragged.toStdString() << c.over.toStdString();
+        EXPECT_TRUE(view->performDrop(targetOver(c.over, c.lowerHalf)));
+        EXPECT_EQ(view->draggedTaskID(), std::nullopt);
+    }
+    view->setDraggedTaskID(idOf(doc, "A"));
+    EXPECT_FALSE(view->performDrop(targetOver("A", true)));
+    EXPECT_FALSE(view->validateDrop({idOf(doc, "A"), TaskSection::working, 40, 0}));
+}
+
+TEST_F(PanelInteractionTest, RevealsScrollTheSelectionIntoViewButClicksDoNot) {
+    QByteArray contents = "\n---\n\n---\n";
+    for (int i = 0; i < 60; ++i)
+        contents += "Task " + QByteArray::number(i) + "\n";
+    OpenDocument& doc = open("Long.vesk", contents);
+    doc.panel->showPanel();
+    settle();
+    VeskPanelRootView* view = doc.panel->rootView();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    select(doc, "Task 59");
+    doc.session().moveSelectionUp();
+    doc.session().moveSelectionDown(); // a reveal of the last task
+    scheduler.runPending();
+    EXPECT_EQ(bar->value(), bar->maximum()); // only as far as the document goes
+
+    bar->setValue(0);
+    const int before = bar->value();
+    select(doc, "Task 40"); // a click selects without a reveal
+    scheduler.advanceBy(std::chrono::milliseconds(500));
+    EXPECT_EQ(bar->value(), before);
+
+    doc.session().moveSelectionDown(); // Task 41, below the visible area
+    scheduler.runPending();
+    const auto rows = view->layoutRows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+        return r.id() == RenderedRow::taskRowID(idOf(doc, "Task 41"), TaskSection::completed);
+    });
+    ASSERT_NE(row, rows.end());
+    EXPECT_NEAR(bar->value() + view->viewport()->height(), row->top + row->height + 16, 1);
+}
+
+} // namespace
