@@ -37,6 +37,7 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     qApp->installEventFilter(this);
     viewport()->setBackgroundRole(QPalette::Window);
     setFocusPolicy(Qt::StrongFocus);
+    refreshLineHeights();
     m_lastSelection = m_session.selection();
     m_lastShell = m_session.completionShell();
     connect(&m_session, &SessionController::changed, this, &VeskPanelRootView::handleSessionChange);
@@ -100,6 +101,7 @@ const QList<VeskPanelRootView::LayoutRow>& VeskPanelRootView::layoutRows() {
 
 void VeskPanelRootView::relayout() {
     m_layoutDirty = false;
+    refreshLineHeights();
     const QList<RenderedRow> all = m_session.renderedRows();
     QList<LayoutRow> rows;
     double y = listVerticalPadding;
@@ -183,8 +185,18 @@ QFont VeskPanelRootView::taskFont(const RenderedRow& row) {
     return PanelStyle::title3Font();
 }
 
+// One line of each section's font, worked out once per layout rather than once per row.
+void VeskPanelRootView::refreshLineHeights() {
+    for (TaskSection section : allTaskSections)
+        m_collapsedLineHeights[std::size_t(section)] = PanelStyle::lineHeight(PanelStyle::taskFont(section));
+}
+
 double VeskPanelRootView::collapsedSelectionContentHeight(const RenderedRow& row) const {
-    return PanelStyle::lineHeight(taskFont(row));
+    const auto* task = row.as<RenderedRow::Task>();
+    const auto* shell = row.as<RenderedRow::CompletionShell>();
+    if (!task && !shell)
+        return PanelStyle::lineHeight(PanelStyle::title3Font());
+    return m_collapsedLineHeights[std::size_t(task ? task->section : shell->section)];
 }
 
 double VeskPanelRootView::expandedSelectionContentHeight(const QString& title,

@@ -132,6 +132,7 @@ private:
     void appendSection(QList<LayoutRow>& rows, double& y, TaskSection section, const QList<RenderedRow>& all);
     double displayedTextHeight(const RenderedRow& row) const;
     double headerHeight(TaskSection section) const;
+    void refreshLineHeights();
     std::optional<qsizetype> layoutIndexAt(double y);
     std::optional<QRectF> rowRect(const QString& rowID);
     QRectF textRect(const LayoutRow& row) const;
@@ -201,6 +202,7 @@ private:
 
     // Layout and its helpers.
     QList<LayoutRow> m_layout;
+    std::array<double, 3> m_collapsedLineHeights{};
     double m_contentHeight = 0;
     bool m_layoutDirty = true;
     bool m_relayoutPosted = false;
