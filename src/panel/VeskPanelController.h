@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <functional>
 
-class DocumentWindow;
+#include "panel/DocumentWindow.h"
 class QSettings;
 class Scheduler;
 class TabGroupWindow;

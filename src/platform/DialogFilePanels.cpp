@@ -5,7 +5,8 @@
 
 namespace {
 const QString taskListFilter = QStringLiteral("Vesk task lists (*.vesk)");
-}
+const QString plainTextFilter = QStringLiteral("Plain text (*.txt *.text *.md)");
+} // namespace
 
 std::optional<QString> DialogFilePanels::chooseNewTaskListLocation(const QString& suggestedPath) {
     QFileDialog dialog(QApplication::activeWindow(), QString(), suggestedPath, taskListFilter);
@@ -13,6 +14,16 @@ std::optional<QString> DialogFilePanels::chooseNewTaskListLocation(const QString
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("vesk"));
     dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> DialogFilePanels::chooseTaskListToOpen() {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({taskListFilter, plainTextFilter});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

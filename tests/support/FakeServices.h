@@ -44,6 +44,8 @@ public:
         suggestions.append(suggestedPath);
         return std::exchange(nextSaveLocation, std::nullopt);
     }
+    std::optional<QString> chooseTaskListToOpen() override { return std::exchange(nextOpenLocation, std::nullopt); }
     std::optional<QString> nextSaveLocation;
+    std::optional<QString> nextOpenLocation;
     QStringList suggestions;
 };

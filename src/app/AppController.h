@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/DocumentContext.h"
+#include "app/RecentFileEntry.h"
+#include "panel/ShellCommands.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <functional>
+#include <memory>
+
+class Alerts;
+class FilePanels;
+class FilePresenters;
+class LinkOpener;
+class Pasteboard;
+class QSettings;
+class Scheduler;
+class SecurityScopedAccess;
+class StatusItemController;
+class WelcomeWindowController;
+
+// The one controller of the running program: the open documents and which one is active, opening,
+// creating and closing files, the files reopened at launch and the recent files, showing and hiding the
+// windows, and the count of Next tasks in the tray. Main thread only.
+class AppController final : public QObject, public ShellCommands {
+    Q_OBJECT
+
+public:
+    struct Services {
+        Scheduler& scheduler;
+        Pasteboard& pasteboard;
+        LinkOpener& linkOpener;
+        SecurityScopedAccess& securityScopedAccess;
+        FilePresenters& filePresenters;
+        Alerts& alerts;
+        FilePanels& filePanels;
+    };
+
+    AppController(QSettings& userDefaults, const Services& services, QObject* parent = nullptr);
+    ~AppController() override;
+
+    static AppController* shared() { return s_shared; }
+
+    void startAppShellIfNeeded();
+    void togglePanel();
+    // Shows every document window, the active one in front; the welcome window when none is open.
+    void showAllWindows();
+
+    // Documents.
+    void createNewVeskFile();
+    void openFile();
+    bool openFile(const QString& path, bool keepingExistingAccess = false);
+    bool openFiles(const QStringList& paths);
+    void closeDocumentWindow(const QUuid& id);
+    void setActiveDocumentController(VeskDocumentController* document);
+    VeskDocumentController* activeDocumentController() const { return m_activeDocumentController; }
+    SessionController* activeSessionController() const;
+    bool hasCurrentFile() const;
+    std::optional<QString> activeFileURL() const;
+    QList<DocumentContext> orderedDocumentContexts() const;
+
+    // Recent files.
+    const QList<RecentFileEntry>& recentFiles() const { return m_recentFiles; }
+    void openRecentFile(const RecentFileEntry& entry);
+    void clearRecentFiles();
+
+    // The tray icon.
+    bool showMenuBarIcon() const { return m_showMenuBarIcon; }
+    void setShowMenuBarIcon(bool show);
+    StatusItemController* statusItemController() const { return m_statusItemController.get(); }
+    WelcomeWindowController& welcomeWindowController();
+    // "3 tasks in Next across open files".
+    static QString nextCountDescription(qsizetype count);
+
+    // Commands of the document windows.
+    void createTaskFromClipboard() override;
+    void toggleKeyboardControls() override;
+
+signals:
+    // Any change the menus depend on: the active document, its session or file, recent files, busy state.
+    void changed();
+
+private:
+    // Registry.
+    DocumentContext makeDocumentContext();
+    std::optional<DocumentContext> documentContext(const QString& path) const;
+    void tabContextIntoExistingWindowIfPossible(const DocumentContext& context);
+    void revealDocumentContext(const DocumentContext& context);
+    QList<DocumentContext> contextsForShowAll() const;
+    void presentErrorAlert(const QString& message);
+    void updateMenuBarCount();
+    void showWelcomeWindow();
+    void subscribeToApplication();
+
+    // Restore and recent files.
+    void loadRecentFiles();
+    void recordRecentFile(const QString& path);
+    void removeRecentFile(const RecentFileEntry& entry);
+    void persistRecentFiles();
+    void persistOpenDocuments();
+    void persistOpenDocuments(const QStringList& paths);
+    QStringList orderedOpenDocumentURLs() const;
+    bool restoreOpenDocumentsIfPossible();
+
+    static inline AppController* s_shared = nullptr;
+
+    QSettings& m_userDefaults;
+    Services m_services;
+    std::unique_ptr<StatusItemController> m_statusItemController;
+    std::unique_ptr<WelcomeWindowController> m_welcomeWindowController;
+    bool m_hasStartedShell = false;
+    QHash<QUuid, DocumentContext> m_documentContexts;
+    QList<QUuid> m_documentContextOrder;
+    QHash<QUuid, QList<QMetaObject::Connection>> m_documentSubscriptions;
+    bool m_isRestoringOpenDocuments = false;
+    QStringList m_lastPersistedOpenDocumentURLs;
+    QPointer<VeskDocumentController> m_activeDocumentController;
+    QList<RecentFileEntry> m_recentFiles;
+    bool m_showMenuBarIcon = true;
+};

@@ -1,0 +1,251 @@
+// The files reopened at launch and the recent files, both kept in the settings as bookmarks.
+#include "app/AppController.h"
+#include "core/Scheduler.h"
+#include "panel/DocumentWindow.h"
+#include "platform/Alerts.h"
+#include "platform/FileBookmarks.h"
+#include "platform/SecurityScopedAccess.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSettings>
+
+namespace {
+
+const QString recentDocumentBookmarksKey = QStringLiteral("recentDocumentBookmarks");
+const QString openDocumentBookmarksKey = QStringLiteral("openDocumentBookmarks");
+constexpr qsizetype maximumRecentFiles = 10;
+
+// The stored list of bookmarks; anything but a list of byte arrays reads as none.
+std::optional<QList<QByteArray>> storedBookmarks(const QSettings& settings, const QString& key) {
+    const QVariant value = settings.value(key);
+    if (!value.isValid() || value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QList<QByteArray> bookmarks;
+    for (const QVariant& item : value.toList()) {
+        if (item.typeId() != QMetaType::QByteArray)
+            return std::nullopt;
+        bookmarks.append(item.toByteArray());
+    }
+    return bookmarks;
+}
+
+QVariantList variantList(const QList<QByteArray>& bookmarks) {
+    QVariantList list;
+    for (const QByteArray& bookmark : bookmarks)
+        list.append(bookmark);
+    return list;
+}
+
+} // namespace
+
+// MARK: - Recent files
+
+void AppController::loadRecentFiles() {
+    const auto stored = storedBookmarks(m_userDefaults, recentDocumentBookmarksKey);
+    if (!stored) {
+        m_recentFiles.clear();
+        return;
+    }
+    QList<RecentFileEntry> entries;
+    bool changed = false;
+    for (const QByteArray& bookmark : *stored) {
+        const auto resolved = FileBookmarks::resolve(bookmark);
+        if (!resolved) {
+            changed = true;
+            continue;
+        }
+        QByteArray data = bookmark;
+        if (resolved->isStale) {
+            data = FileBookmarks::bookmarkData(resolved->path).value_or(bookmark);
+            changed = true;
+        }
+        const bool duplicate = std::any_of(entries.begin(), entries.end(), [&](const RecentFileEntry& entry) {
+            return entry.url == resolved->path;
+        });
+        if (duplicate) {
+            changed = true;
+            continue;
+        }
+        entries.append({data, resolved->path});
+    }
+    if (entries.size() > maximumRecentFiles) {
+        entries.resize(maximumRecentFiles);
+        changed = true;
+    }
+    m_recentFiles = entries;
+    if (changed)
+        persistRecentFiles();
+}
+
+void AppController::recordRecentFile(const QString& path) {
+    const auto data = FileBookmarks::bookmarkData(path);
+    if (!data)
+        return;
+    QList<RecentFileEntry> entries{{*data, path}};
+    for (const RecentFileEntry& entry : m_recentFiles) {
+        if (entry.url != path && entries.size() < maximumRecentFiles)
+            entries.append(entry);
+    }
+    if (entries == m_recentFiles)
+        return;
+    m_recentFiles = entries;
+    persistRecentFiles();
+    emit changed();
+}
+
+void AppController::persistRecentFiles() {
+    QList<QByteArray> bookmarks;
+    for (const RecentFileEntry& entry : m_recentFiles)
+        bookmarks.append(entry.bookmarkData);
+    m_userDefaults.setValue(recentDocumentBookmarksKey, variantList(bookmarks));
+}
+
+void AppController::removeRecentFile(const RecentFileEntry& removed) {
+    QList<RecentFileEntry> entries;
+    for (const RecentFileEntry& entry : m_recentFiles) {
+        if (entry.url != removed.url)
+            entries.append(entry);
+    }
+    if (entries == m_recentFiles)
+        return;
+    m_recentFiles = entries;
+    persistRecentFiles();
+    emit changed();
+}
+
+void AppController::clearRecentFiles() {
+    m_recentFiles.clear();
+    m_userDefaults.remove(recentDocumentBookmarksKey);
+    emit changed();
+}
+
+void AppController::openRecentFile(const RecentFileEntry& entry) {
+    const auto resolved = FileBookmarks::resolve(entry.bookmarkData);
+    if (!resolved || !QFileInfo::exists(resolved->path)) {
+        removeRecentFile(entry);
+        presentErrorAlert(QStringLiteral("That recent file is no longer available."));
+        return;
+    }
+    // Access started here is handed to a newly opened document, which stops it when its window closes;
+    // in every other case it is stopped again here, so each start has exactly one stop.
+    SecurityScopedAccess& access = m_services.securityScopedAccess;
+    const bool started = access.startAccessing(resolved->path);
+    const bool wasOpen = documentContext(resolved->path).has_value();
+    const bool opened = openFile(resolved->path, started);
+    if (started && (wasOpen || !opened))
+        access.stopAccessing(resolved->path);
+}
+
+// MARK: - The open files
+
+QStringList AppController::orderedOpenDocumentURLs() const {
+    QStringList paths;
+    QSet<QUuid> listed;
+    QSet<const QObject*> seenGroups;
+    const QList<DocumentContext> contexts = contextsForShowAll();
+    for (const DocumentContext& context : contexts) {
+        const QObject* group = context.panelController->tabGroupIdentity();
+        if (!group || seenGroups.contains(group))
+            continue;
+        seenGroups.insert(group);
+        for (const DocumentWindow* window : context.panelController->tabbedWindowsInDisplayOrder()) {
+            for (const DocumentContext& owner : contexts) {
+                const VeskDocumentController& document = *owner.documentController;
+                if (owner.panelController->owns(window) && !listed.contains(document.id()) &&
+                    document.selectedFileURL()) {
+                    listed.insert(document.id());
+                    paths.append(*document.selectedFileURL());
+                }
+            }
+        }
+    }
+    for (const DocumentContext& context : contexts) {
+        const VeskDocumentController& document = *context.documentController;
+        if (!listed.contains(document.id()) && document.selectedFileURL()) {
+            listed.insert(document.id());
+            paths.append(*document.selectedFileURL());
+        }
+    }
+    return paths;
+}
+
+void AppController::persistOpenDocuments() {
+    if (m_isRestoringOpenDocuments)
+        return;
+    const QStringList paths = orderedOpenDocumentURLs();
+    if (paths == m_lastPersistedOpenDocumentURLs)
+        return;
+    m_lastPersistedOpenDocumentURLs = paths;
+    persistOpenDocuments(paths);
+}
+
+void AppController::persistOpenDocuments(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        m_userDefaults.remove(openDocumentBookmarksKey);
+        return;
+    }
+    QList<QByteArray> bookmarks;
+    for (const QString& path : paths) {
+        if (const auto data = FileBookmarks::bookmarkData(path))
+            bookmarks.append(*data);
+    }
+    m_userDefaults.setValue(openDocumentBookmarksKey, variantList(bookmarks));
+}
+
+bool AppController::restoreOpenDocumentsIfPossible() {
+    const auto stored = storedBookmarks(m_userDefaults, openDocumentBookmarksKey);
+    if (!stored || stored->isEmpty())
+        return false;
+    m_isRestoringOpenDocuments = true;
+    SecurityScopedAccess& access = m_services.securityScopedAccess;
+    QList<DocumentContext> restored;
+    for (const QByteArray& bookmark : *stored) {
+        const auto resolved = FileBookmarks::resolve(bookmark);
+        if (!resolved || !QFileInfo::exists(resolved->path))
+            continue;
+        const bool started = access.startAccessing(resolved->path);
+        const DocumentContext context = makeDocumentContext();
+        try {
+            context.documentController->loadRecognizedDocument(resolved->path, started);
+            restored.append(context);
+        } catch (const UserFacingError&) {
+            if (started)
+                access.stopAccessing(resolved->path);
+            closeDocumentWindow(context.documentController->id());
+        }
+    }
+    if (restored.isEmpty()) {
+        m_isRestoringOpenDocuments = false;
+        m_userDefaults.remove(openDocumentBookmarksKey);
+        return false;
+    }
+    for (const DocumentContext& context : restored)
+        context.panelController->showPanel();
+    if (restored.size() >= 2) {
+        VeskPanelController& first = *restored.first().panelController;
+        QList<VeskPanelController*> order;
+        for (qsizetype i = 0; i < restored.size(); ++i) {
+            order.append(restored[i].panelController.get());
+            if (i > 0)
+                first.insertTabbedWindow(*restored[i].panelController, i);
+        }
+        first.normalizeTabbedWindowOrder(order);
+    }
+    setActiveDocumentController(restored.last().documentController.get());
+    restored.last().panelController->showPanel();
+    for (const DocumentContext& context : restored)
+        context.panelController->refreshDisplayedMetadata();
+    QList<std::weak_ptr<VeskPanelController>> panels;
+    for (const DocumentContext& context : restored)
+        panels.append(context.panelController);
+    m_services.scheduler.post([panels] {
+        for (const auto& weakPanel : panels) {
+            if (const auto panel = weakPanel.lock())
+                panel->refreshDisplayedMetadata();
+        }
+    });
+    m_isRestoringOpenDocuments = false;
+    persistOpenDocuments();
+    return true;
+}

@@ -1,0 +1,35 @@
+#include "app/VeskAppDelegate.h"
+
+#include "app/AppController.h"
+#include "platform/SingleInstance.h"
+
+VeskAppDelegate::VeskAppDelegate(QObject* parent)
+    : QObject(parent), m_singleInstance(new SingleInstance(this)) {
+    connect(m_singleInstance, &SingleInstance::openRequested, this,
+            [this](const QStringList& paths) { queueOrOpen(paths); });
+    connect(m_singleInstance, &SingleInstance::activationRequested, this, [] {
+        if (AppController* controller = AppController::shared())
+            controller->showAllWindows();
+    });
+}
+
+void VeskAppDelegate::applicationDidFinishLaunching() {
+    if (!m_singleInstance->listen())
+        qWarning("Vesk could not listen for files sent by later starts.");
+    processPendingOpenURLsIfPossible();
+}
+
+bool VeskAppDelegate::queueOrOpen(const QStringList& paths) {
+    if (AppController* controller = AppController::shared())
+        return controller->openFiles(paths);
+    m_pendingOpenURLs.append(paths);
+    return true;
+}
+
+void VeskAppDelegate::processPendingOpenURLsIfPossible() {
+    AppController* controller = AppController::shared();
+    if (m_pendingOpenURLs.isEmpty() || !controller)
+        return;
+    const QStringList paths = std::exchange(m_pendingOpenURLs, {});
+    controller->openFiles(paths);
+}

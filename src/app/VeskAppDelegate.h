@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class SingleInstance;
+
+// Takes the system's requests to open files — the command line and later starts of the program — and
+// hands them to the application controller, holding them until it exists.
+class VeskAppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit VeskAppDelegate(QObject* parent = nullptr);
+
+    // Launching is over: open what was asked for meanwhile, and answer later starts from now on.
+    void applicationDidFinishLaunching();
+    // True when at least one file opened, or when the request was queued.
+    bool queueOrOpen(const QStringList& paths);
+
+private:
+    void processPendingOpenURLsIfPossible();
+
+    QStringList m_pendingOpenURLs;
+    SingleInstance* m_singleInstance;
+};

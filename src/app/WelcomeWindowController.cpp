@@ -1,0 +1,123 @@
+#include "app/WelcomeWindowController.h"
+
+#include "app/AppIcons.h"
+#include "panel/PanelStyle.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize windowSize(490, 610);
+
+QWidget* makeWelcomeView(const std::function<void()>& onNewFile, const std::function<void()>& onOpenFile) {
+    auto* view = new QWidget;
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(32, 0, 32, 0);
+    outer->setSpacing(0);
+    outer->addStretch();
+
+    auto* icon = new QLabel;
+    icon->setPixmap(AppIcons::icon(80 * int(view->devicePixelRatioF())));
+    icon->setFixedSize(80, 80);
+    icon->setScaledContents(true);
+    auto* shadow = new QGraphicsDropShadowEffect(icon);
+    shadow->setColor(QColor(0, 0, 0, PanelStyle::isDark(QApplication::palette()) ? 71 : 31));
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    icon->setGraphicsEffect(shadow);
+    outer->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* headline = new QLabel(QStringLiteral("<b>Vesk</b> is a todo app with no features"));
+    headline->setFont(PanelStyle::title3Font());
+    headline->setAlignment(Qt::AlignCenter);
+    outer->addSpacing(12);
+    outer->addWidget(headline);
+
+    auto* hint = new QLabel(QStringLiteral("Start a new file for helpful tips"));
+    hint->setAlignment(Qt::AlignCenter);
+    QPalette hintPalette = hint->palette();
+    hintPalette.setColor(QPalette::WindowText, PanelStyle::secondaryLabelColor(hintPalette));
+    hint->setPalette(hintPalette);
+    outer->addSpacing(10);
+    outer->addWidget(hint);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    buttons->addStretch();
+    auto* newFile = new QPushButton(QStringLiteral("New File"));
+    newFile->setDefault(true);
+    auto* openFile = new QPushButton(QStringLiteral("Open..."));
+    for (QPushButton* button : {newFile, openFile}) {
+        button->setMinimumHeight(32);
+        button->setMinimumWidth(110);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    QObject::connect(newFile, &QPushButton::clicked, view, [onNewFile] { onNewFile(); });
+    QObject::connect(openFile, &QPushButton::clicked, view, [onOpenFile] { onOpenFile(); });
+    outer->addSpacing(32);
+    outer->addLayout(buttons);
+    outer->addStretch();
+    return view;
+}
+
+} // namespace
+
+WelcomeWindowController::WelcomeWindowController(std::function<void()> onNewFile,
+                                                 std::function<void()> onOpenFile)
+    : m_onNewFile(std::move(onNewFile)), m_onOpenFile(std::move(onOpenFile)) {}
+
+WelcomeWindowController::~WelcomeWindowController() {
+    delete m_window;
+}
+
+void WelcomeWindowController::makeWindow() {
+    m_window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_window->setWindowTitle(QStringLiteral("Welcome to Vesk"));
+    m_window->setObjectName(QStringLiteral("WelcomeWindow"));
+    m_window->setFixedSize(windowSize);
+    new QVBoxLayout(m_window);
+    m_window->layout()->setContentsMargins(0, 0, 0, 0);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+}
+
+void WelcomeWindowController::refreshContent() {
+    QLayout* layout = m_window->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(makeWelcomeView(m_onNewFile, m_onOpenFile));
+}
+
+void WelcomeWindowController::showWindow() {
+    if (!m_window)
+        makeWindow();
+    refreshContent();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void WelcomeWindowController::hideWindow() {
+    if (m_window)
+        m_window->hide();
+}
+
+void WelcomeWindowController::toggleWindow() {
+    if (isVisible())
+        hideWindow();
+    else
+        showWindow();
+}
+
+bool WelcomeWindowController::isVisible() const {
+    return m_window && m_window->isVisible();
+}

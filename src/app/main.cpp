@@ -1,0 +1,27 @@
+// Starts Vesk: hands the files to a running copy when there is one, else runs the application.
+#include "app/VeskApp.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char** argv) {
+    // Text recognition runs its own threads; one is plenty for a screen snippet.
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vesk"));
+    QApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vesk"));
+    QApplication::setDesktopFileName(QStringLiteral("vesk"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList files;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        files.append(QFileInfo(argument).absoluteFilePath());
+    if (SingleInstance::forwardToRunningInstance(files))
+        return 0;
+
+    VeskApp app;
+    app.start(files);
+    return QApplication::exec();
+}
