@@ -35,6 +35,7 @@ TabGroupWindow::TabGroupWindow(QSettings& settings)
     m_tabBar->setDocumentMode(true);
     m_tabBar->setExpanding(true);
     m_tabBar->setElideMode(Qt::ElideMiddle);
+    m_tabBar->setSelectionBehaviorOnRemove(QTabBar::SelectLeftTab);
     layout->addWidget(m_tabBar);
     layout->addWidget(m_stack, 1);
     setCentralWidget(central);

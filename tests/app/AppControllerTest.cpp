@@ -1,0 +1,274 @@
+#include "app/AppController.h"
+
+#include "app/StatusItemController.h"
+#include "app/WelcomeWindowController.h"
+#include "panel/DocumentWindow.h"
+#include "panel/TabGroupWindow.h"
+#include "platform/CountingSecurityScopedAccess.h"
+#include "platform/FileBookmarks.h"
+#include "platform/InotifyFileObserver.h"
+#include "support/FakeServices.h"
+#include "support/ManualScheduler.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppControllerTest : public ::testing::Test {
+protected:
+    ~AppControllerTest() override {
+        controller.reset();
+        EXPECT_EQ(access.totalActiveCount(), 0) << "file access started but never stopped";
+    }
+
+    QString file(const QString& name, const QByteArray& contents = "A\n---\n---\n") {
+        const QString path = folder.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(contents);
+        return path;
+    }
+
+    AppController& start() {
+        controller = std::make_unique<AppController>(
+            settings,
+            AppController::Services{scheduler, pasteboard, linkOpener, access, presenters, alerts, panels});
+        controller->startAppShellIfNeeded();
+        settle();
+        return *controller;
+    }
+
+    // Ends the run as quitting would, keeping the settings for the next start.
+    void quit() {
+        controller.reset();
+        settle();
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            scheduler.runPending();
+            QApplication::processEvents();
+        }
+    }
+
+    QStringList openTitles() {
+        QStringList titles;
+        for (const DocumentContext& context : controller->orderedDocumentContexts())
+            titles.append(QFileInfo(*context.documentController->selectedFileURL()).completeBaseName());
+        return titles;
+    }
+
+    QStringList storedPaths(const QString& key) {
+        QStringList paths;
+        for (const QVariant& data : settings.value(key).toList()) {
+            const auto resolved = FileBookmarks::resolve(data.toByteArray());
+            paths.append(resolved ? QFileInfo(resolved->path).completeBaseName() : QString("<gone>"));
+        }
+        return paths;
+    }
+
+    QString activeTitle() {
+        VeskDocumentController* active = controller->activeDocumentController();
+        return active ? QFileInfo(*active->selectedFileURL()).completeBaseName() : QString("<none>");
+    }
+
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath("settings.ini"), QSettings::IniFormat};
+    ManualScheduler scheduler;
+    FakePasteboard pasteboard;
+    FakeLinkOpener linkOpener;
+    CountingSecurityScopedAccess access;
+    InotifyFilePresenters presenters;
+    FakeAlerts alerts;
+    FakeFilePanels panels;
+    std::unique_ptr<AppController> controller;
+};
+
+TEST_F(AppControllerTest, WithNothingToReopenTheWelcomeWindowShowsAndTogglesWithTheShortcut) {
+    AppController& app = start();
+    EXPECT_TRUE(app.welcomeWindowController().isVisible());
+    EXPECT_EQ(app.activeDocumentController(), nullptr);
+    app.togglePanel();
+    EXPECT_FALSE(app.welcomeWindowController().isVisible());
+    app.togglePanel();
+    EXPECT_TRUE(app.welcomeWindowController().isVisible());
+}
+
+TEST_F(AppControllerTest, OpeningTabsAndClosingFollowTheActiveDocumentRule) {
+    AppController& app = start();
+    const QString a = file("A.vesk"), b = file("B.vesk"), c = file("C.vesk");
+    EXPECT_TRUE(app.openFiles({file("Plain.txt", "no separators"), a}));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, "Vesk hit a file problem");
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "The backing file changed and Vesk can no longer read it as a Vesk document.");
+    app.openFile(b);
+    app.openFile(c);
+    settle();
+    EXPECT_EQ(openTitles(), QStringList({"A", "B", "C"}));
+    const DocumentContext first = app.orderedDocumentContexts().first();
+    EXPECT_EQ(first.panelController->tabbedWindowsInDisplayOrder().size(), 3);
+    EXPECT_FALSE(app.welcomeWindowController().isVisible());
+
+    app.openFile(b); // already open: brought forward, no second window
+    EXPECT_EQ(openTitles(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(activeTitle(), "B");
+    app.closeDocumentWindow(app.activeDocumentController()->id());
+    EXPECT_EQ(activeTitle(), "A"); // the first remaining, not the last opened
+    app.openFile(c);
+    app.closeDocumentWindow(app.orderedDocumentContexts().first().documentController->id());
+    EXPECT_EQ(activeTitle(), "C");
+    app.closeDocumentWindow(app.activeDocumentController()->id());
+    settle();
+    EXPECT_EQ(app.activeDocumentController(), nullptr);
+    EXPECT_FALSE(settings.contains("openDocumentBookmarks"));
+    EXPECT_FALSE(app.welcomeWindowController().isVisible());
+}
+
+TEST_F(AppControllerTest, CreatingAFileWritesTheTemplateAndCancellingChangesNothing) {
+    AppController& app = start();
+    app.createNewVeskFile();
+    EXPECT_EQ(panels.suggestions.last(), QDir::home().filePath("Vesk.vesk"));
+    EXPECT_TRUE(app.orderedDocumentContexts().isEmpty());
+    panels.nextSaveLocation = folder.filePath("New.vesk");
+    app.createNewVeskFile();
+    EXPECT_EQ(openTitles(), QStringList({"New"}));
+    EXPECT_EQ(activeTitle(), "New");
+    EXPECT_TRUE(QFile::exists(folder.filePath("New.vesk")));
+    EXPECT_EQ(app.recentFiles().first().displayName(), "New.vesk");
+}
+
+TEST_F(AppControllerTest, OpenFilesReopenAtTheNextStartAsTabsInOrder) {
+    AppController& app = start();
+    const QString a = file("A.vesk"), b = file("B.vesk"), c = file("C.vesk");
+    app.openFiles({a, b, c});
+    settle();
+    EXPECT_EQ(storedPaths("openDocumentBookmarks"), QStringList({"A", "B", "C"}));
+    quit();
+
+    QFile::remove(b);
+    start();
+    EXPECT_EQ(openTitles(), QStringList({"A", "C"}));
+    EXPECT_EQ(activeTitle(), "C");
+    TabGroupWindow* group =
+        controller->orderedDocumentContexts().first().panelController->panel()->tabGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->pages().size(), 2);
+    EXPECT_EQ(group->currentPage()->title(), "C");
+    EXPECT_EQ(storedPaths("openDocumentBookmarks"), QStringList({"A", "C"}));
+    EXPECT_FALSE(controller->welcomeWindowController().isVisible());
+    quit();
+
+    QFile::remove(a);
+    file("C.vesk", "plain text now");
+    start();
+    EXPECT_TRUE(controller->orderedDocumentContexts().isEmpty());
+    EXPECT_FALSE(settings.contains("openDocumentBookmarks"));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(controller->welcomeWindowController().isVisible());
+}
+
+TEST_F(AppControllerTest, TheStoredOrderFollowsTheTabs) {
+    AppController& app = start();
+    app.openFiles({file("A.vesk"), file("B.vesk"), file("C.vesk")});
+    settle();
+    const QList<DocumentContext> contexts = app.orderedDocumentContexts();
+    contexts[0].panelController->insertTabbedWindow(*contexts[1].panelController, 0); // B, A, C
+    settle();
+    EXPECT_EQ(storedPaths("openDocumentBookmarks"), QStringList({"B", "A", "C"}));
+}
+
+TEST_F(AppControllerTest, RecentFilesKeepTenNewestFirstAndClearMenuRemovesTheKey) {
+    AppController& app = start();
+    for (int i = 0; i < 11; ++i)
+        app.openFile(file(QString("F%1.vesk").arg(i)));
+    EXPECT_EQ(app.recentFiles().size(), 10);
+    EXPECT_EQ(app.recentFiles().first().displayName(), "F10.vesk");
+    EXPECT_EQ(app.recentFiles().last().displayName(), "F1.vesk");
+    app.openFile(folder.filePath("F5.vesk")); // already open: still moves to the top
+    EXPECT_EQ(app.recentFiles().first().displayName(), "F5.vesk");
+    EXPECT_EQ(app.recentFiles().size(), 10);
+    EXPECT_EQ(storedPaths("recentDocumentBookmarks").first(), "F5");
+
+    QFile::remove(folder.filePath("F9.vesk"));
+    const RecentFileEntry gone =
+        *std::find_if(app.recentFiles().begin(), app.recentFiles().end(),
+                      [](const RecentFileEntry& e) { return e.displayName() == "F9.vesk"; });
+    app.openRecentFile(gone);
+    EXPECT_EQ(alerts.shown.last().informativeText, "That recent file is no longer available.");
+    EXPECT_EQ(app.recentFiles().size(), 9);
+
+    app.clearRecentFiles();
+    EXPECT_TRUE(app.recentFiles().isEmpty());
+    EXPECT_FALSE(settings.contains("recentDocumentBookmarks"));
+}
+
+TEST_F(AppControllerTest, StoredRecentFilesAreCleanedAtStart) {
+    const QString a = file("A.vesk"), b = file("B.vesk");
+    const QByteArray staleA = *FileBookmarks::bookmarkData(a);
+    QFile::remove(a);
+    file("A.vesk"); // another file in its place: the bookmark is stale
+    const QByteArray gone = *FileBookmarks::bookmarkData(file("Gone.vesk"));
+    QFile::remove(folder.filePath("Gone.vesk"));
+    settings.setValue("recentDocumentBookmarks",
+                      QVariantList{staleA, gone, *FileBookmarks::bookmarkData(b), staleA});
+    AppController& app = start();
+    QStringList names;
+    for (const RecentFileEntry& entry : app.recentFiles())
+        names.append(entry.displayName());
+    EXPECT_EQ(names, QStringList({"A.vesk", "B.vesk"}));
+    const auto refreshed =
+        FileBookmarks::resolve(settings.value("recentDocumentBookmarks").toList()[0].toByteArray());
+    ASSERT_TRUE(refreshed);
+    EXPECT_FALSE(refreshed->isStale);
+}
+
+TEST_F(AppControllerTest, TheTrayCountsNextTasksAcrossFilesOnALaterPass) {
+    AppController& app = start();
+    app.openFile(file("A.vesk", "1\n2\n3\n---\n---\n"));
+    app.openFile(file("B.vesk", "4\n5\n---\n---\n"));
+    settle();
+    StatusItemController* tray = app.statusItemController();
+    EXPECT_EQ(tray->title(), QString("\u2009") + "5");
+    EXPECT_EQ(tray->toolTip(), "Vesk — 5 tasks in Next across open files");
+    EXPECT_EQ(AppController::nextCountDescription(1), "1 task in Next across open files");
+    EXPECT_EQ(AppController::nextCountDescription(0), "0 tasks in Next across open files");
+    app.activeSessionController()->addInboxItem("pending", std::nullopt);
+    app.closeDocumentWindow(app.activeDocumentController()->id());
+    EXPECT_EQ(tray->title(), QString("\u2009") + "3"); // a close recounts at once
+    EXPECT_EQ(tray->accessibilityLabel(), "Vesk, 3 tasks in Next across open files");
+}
+
+TEST_F(AppControllerTest, TheMenuBarIconSettingIsStoredAndApplied) {
+    settings.setValue("showMenuBarIcon", "not a Boolean");
+    AppController& app = start();
+    EXPECT_TRUE(app.showMenuBarIcon());
+    app.setShowMenuBarIcon(false);
+    EXPECT_EQ(settings.value("showMenuBarIcon").toBool(), false);
+    quit();
+    EXPECT_FALSE(start().showMenuBarIcon());
+}
+
+TEST_F(AppControllerTest, ClipboardTextBecomesAPendingTaskOfTheActiveDocument) {
+    AppController& app = start();
+    const QString a = file("A.vesk");
+    app.openFile(a);
+    pasteboard.text = "  From the clipboard \nwith a note";
+    app.createTaskFromClipboard();
+    QFile saved(a);
+    saved.open(QIODevice::ReadOnly);
+    EXPECT_EQ(saved.readAll(), QByteArray("A\n---\nFrom the clipboard\n> with a note\n---\n"));
+    pasteboard.text = "   ";
+    app.createTaskFromClipboard();
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.last().message, "Clipboard import failed");
+    EXPECT_EQ(alerts.shown.last().informativeText, "Copy some text or an image, then try again.");
+}
+
+} // namespace
