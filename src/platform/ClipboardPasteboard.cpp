@@ -14,3 +14,10 @@ std::optional<QString> ClipboardPasteboard::string() const {
 void ClipboardPasteboard::setString(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
+
+std::optional<QImage> ClipboardPasteboard::image() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return std::nullopt;
+    return qvariant_cast<QImage>(data->imageData());
+}

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/session/Pasteboard.h"
+#include "platform/ImageClipboard.h"
 
-// The desktop's general clipboard, plain text only.
-class ClipboardPasteboard final : public Pasteboard {
+// The desktop's general clipboard: plain text, and images to read.
+class ClipboardPasteboard final : public Pasteboard, public ImageClipboard {
 public:
     std::optional<QString> string() const override;
     void setString(const QString& text) override;
+    std::optional<QImage> image() const override;
 };

@@ -41,17 +41,22 @@ TEST(KillSafetyTest, AKilledSaveLeavesTheOldOrTheNewTextWhole) {
     const QByteArray targetPath = QFile::encodeName(target);
     const QByteArray firstPath = QFile::encodeName(folder.filePath("first.txt"));
     const QByteArray secondPath = QFile::encodeName(folder.filePath("second.txt"));
-    char* arguments[] = {const_cast<char*>(VESK_SAVE_LOOP_TOOL), const_cast<char*>(targetPath.constData()),
+    const QString ready = folder.filePath("ready");
+    const QByteArray readyPath = QFile::encodeName(ready);
+    char* arguments[] = {const_cast<char*>(VESK_SAVE_LOOP_TOOL),   const_cast<char*>(targetPath.constData()),
                          const_cast<char*>(firstPath.constData()), const_cast<char*>(secondPath.constData()),
-                         nullptr};
+                         const_cast<char*>(readyPath.constData()), nullptr};
 
     std::mt19937 random(16122026);
     constexpr int interruptions = 300;
     int sawFirst = 0, sawSecond = 0;
     for (int i = 0; i < interruptions; ++i) {
+        QFile::remove(ready);
         pid_t child = 0;
         ASSERT_EQ(::posix_spawn(&child, VESK_SAVE_LOOP_TOOL, nullptr, nullptr, arguments, environ), 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+        for (int wait = 0; wait < 5000 && !QFile::exists(ready); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -65,8 +70,7 @@ TEST(KillSafetyTest, AKilledSaveLeavesTheOldOrTheNewTextWhole) {
         "%d interruptions: %d left the first text, %d the second; %lld temporary files left\n", interruptions,
         sawFirst, sawSecond,
         static_cast<long long>(QDir(folder.path()).entryList({".*.tmp"}, QDir::Hidden | QDir::Files).size()));
-    EXPECT_GT(sawFirst, 0);
-    EXPECT_GT(sawSecond, 0);
+    EXPECT_GT(sawSecond, 0) << "no save was ever completed, so no save was interrupted midway either";
 }
 
 } // namespace

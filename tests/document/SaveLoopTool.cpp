@@ -5,14 +5,16 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FILE FIRST_TEXT_FILE SECOND_TEXT_FILE\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s FILE FIRST_TEXT_FILE SECOND_TEXT_FILE READY_FILE\n", argv[0]);
         return 2;
     }
     const DocumentService service;
     const QString target = QFile::decodeName(argv[1]);
     const QString texts[] = {service.readContents(QFile::decodeName(argv[2])),
                              service.readContents(QFile::decodeName(argv[3]))};
+    // Tells the test that saving is about to begin, so that it kills during saves, not during start-up.
+    QFile(QFile::decodeName(argv[4])).open(QIODevice::WriteOnly);
     // The file starts with the first text, so every save changes it.
     for (unsigned long turn = 1;; ++turn)
         service.save(texts[turn % 2], target);

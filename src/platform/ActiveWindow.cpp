@@ -1,0 +1,73 @@
+#include "platform/ActiveWindow.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <xcb/xcb.h>
+
+namespace ActiveWindow {
+
+namespace {
+
+xcb_connection_t* connection() {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::optional<xcb_atom_t> activeWindowAtom(xcb_connection_t* xcb) {
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, sizeof name - 1, name), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const xcb_atom_t atom = reply->atom;
+    free(reply);
+    return atom;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* xcb) {
+    return xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+}
+
+} // namespace
+
+std::optional<quint32> current() {
+    xcb_connection_t* xcb = connection();
+    const auto atom = xcb ? activeWindowAtom(xcb) : std::nullopt;
+    if (!atom)
+        return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        xcb, xcb_get_property(xcb, 0, rootWindow(xcb), *atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!reply)
+        return std::nullopt;
+    std::optional<quint32> window;
+    if (xcb_get_property_value_length(reply) >= int(sizeof(xcb_window_t)))
+        window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return window && *window != XCB_WINDOW_NONE ? window : std::nullopt;
+}
+
+bool isOwn(quint32 window) {
+    const auto windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](const QWindow* own) { return own->winId() == window; });
+}
+
+void activate(quint32 window) {
+    xcb_connection_t* xcb = connection();
+    const auto atom = xcb ? activeWindowAtom(xcb) : std::nullopt;
+    if (!atom)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = *atom;
+    message.data.data32[0] = 2; // the request comes from a pager-like tool, on the user's behalf
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(xcb, 0, rootWindow(xcb),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(xcb);
+}
+
+} // namespace ActiveWindow

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QtGlobal>
+#include <optional>
+
+// The desktop's active window, so that a capture can give the focus back to the program that had it.
+namespace ActiveWindow {
+
+// The X11 window the window manager reports as active; nothing without X11 or a window manager.
+std::optional<quint32> current();
+// Whether the window is one of this program's own.
+bool isOwn(quint32 window);
+// Asks the window manager to activate the window.
+void activate(quint32 window);
+
+} // namespace ActiveWindow

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class GlobalShortcuts;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// Shows the combination of one named shortcut and lets the user record a new one or clear it. Clicking the
+// field starts recording; the next key pressed with Ctrl, Alt or Super (Shift may be added) becomes the
+// shortcut. Escape stops recording, Backspace or Delete alone clears. Changes go through
+// GlobalShortcuts::setShortcut, which stores and grabs them. A combination that cannot work system-wide is
+// explained under the field.
+class GlobalShortcutRecorder final : public QWidget {
+    Q_OBJECT
+
+public:
+    GlobalShortcutRecorder(GlobalShortcuts& shortcuts, const QString& name, QWidget* parent = nullptr);
+    ~GlobalShortcutRecorder() override;
+
+    QString name() const { return m_name; }
+
+private:
+    class KeyField;
+
+    void startRecording();
+    void stopRecording();
+    void record(QKeyCombination combination);
+    void clearShortcut();
+    void refresh();
+
+    QPointer<GlobalShortcuts> m_shortcuts;
+    QString m_name;
+    KeyField* m_field = nullptr;
+    QToolButton* m_clearButton = nullptr;
+    QLabel* m_problemLabel = nullptr;
+    bool m_recording = false;
+};

@@ -1,0 +1,150 @@
+// A capture on a real X server: a window shows known text, xdotool drags over it on the overlay as a user
+// would, and the coordinator with the program's own services must read the text back.
+#include "capture/CaptureFakes.h"
+#include "capture/ScreenCaptureCoordinator.h"
+#include "capture/ScreenRegionSelectionController.h"
+#include "platform/QtScheduler.h"
+#include "platform/QtScreenshotter.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "platform/X11ScreenAccess.h"
+#include "support/QtPrinters.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Outcome = ScreenCaptureCoordinator::Outcome;
+
+namespace {
+
+const QString overlayTitle = u"Vesk Screen Selection"_s;
+
+// Two lines of text on white, in the top-left part of the screen.
+class TextWindow final : public QWidget {
+public:
+    TextWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint) {
+        setGeometry(100, 100, 600, 150);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(QColor(20, 20, 24));
+        QFont font(u"DejaVu Sans"_s);
+        font.setPixelSize(22);
+        painter.setFont(font);
+        painter.drawText(30, 50, u"Buy milk and eggs"_s);
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.drawText(30, 90, u"Call the bakery before noon"_s);
+    }
+};
+
+// Runs xdotool once per step, one after another, while the event loop goes on.
+bool drive(const QList<QStringList>& steps) {
+    for (const QStringList& step : steps) {
+        QProcess xdotool;
+        xdotool.start(u"xdotool"_s, step);
+        if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10'000))
+            return false;
+        if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0) {
+            ADD_FAILURE() << "xdotool " << step.join(u' ').toStdString() << ": "
+                          << xdotool.readAllStandardError().toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+const QStringList waitForOverlay = {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, overlayTitle};
+
+QStringList dragging(QPoint from, QPoint to) {
+    const QPoint middle = (from + to) / 2;
+    return {u"mousemove"_s,
+            QString::number(from.x()),
+            QString::number(from.y()),
+            u"mousedown"_s,
+            u"1"_s,
+            u"mousemove"_s,
+            QString::number(middle.x()),
+            QString::number(middle.y()),
+            u"mousemove"_s,
+            QString::number(to.x()),
+            QString::number(to.y()),
+            u"mouseup"_s,
+            u"1"_s};
+}
+
+bool overlayIsMapped() {
+    QProcess xdotool;
+    xdotool.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, overlayTitle});
+    xdotool.waitForFinished();
+    return xdotool.exitCode() == 0;
+}
+
+class CaptureEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { recognizer = new TesseractTextRecognizer; }
+    static void TearDownTestSuite() { delete recognizer; }
+
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+        textWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&textWindow));
+    }
+
+    std::optional<Outcome> captureWhile(const QList<QStringList>& steps) {
+        std::optional<Outcome> outcome;
+        coordinator.captureTask([&](Outcome result) { outcome = std::move(result); });
+        EXPECT_TRUE(drive(steps));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20'000));
+        EXPECT_FALSE(coordinator.isBusy());
+        EXPECT_FALSE(overlayIsMapped());
+        return outcome;
+    }
+
+    static TesseractTextRecognizer* recognizer;
+    TextWindow textWindow;
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
+    QtScheduler scheduler;
+    X11ScreenAccess screenAccess;
+    ScreenRegionSelectionController regionSelector{scheduler};
+    QtScreenshotter screenshotter;
+    CommandRunner commandRunner;
+    RecordingLog log;
+    ScreenCaptureCoordinator coordinator{
+        settings, {scheduler, screenAccess, regionSelector, screenshotter, *recognizer, commandRunner, log}};
+};
+
+TesseractTextRecognizer* CaptureEndToEndTest::recognizer = nullptr;
+
+TEST_F(CaptureEndToEndTest, DragOverTextCapturesItAsATask) {
+    const std::optional<Outcome> outcome = captureWhile({waitForOverlay, dragging({110, 110}, {690, 240})});
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->outcomeCase(), Outcome::Case::captured);
+    EXPECT_EQ(outcome->capturedText()->title(), u"Buy milk and eggs"_s);
+    EXPECT_EQ(outcome->capturedText()->note(), u"Call the bakery before noon"_s);
+    EXPECT_TRUE(log.entries.isEmpty());
+}
+
+TEST_F(CaptureEndToEndTest, EscapeOrATinyDragCancels) {
+    const QList<QStringList> endings[] = {
+        {waitForOverlay, {u"key"_s, u"Escape"_s}},
+        {waitForOverlay, dragging({200, 200}, {203, 260})},
+    };
+    for (const QList<QStringList>& steps : endings) {
+        SCOPED_TRACE(steps.last().join(u' ').toStdString());
+        const std::optional<Outcome> outcome = captureWhile(steps);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->outcomeCase(), Outcome::Case::cancelled);
+    }
+}
+
+} // namespace
