@@ -1,19 +1,28 @@
 #include "app/AppController.h"
 
+#include "app/KeyboardControlsPanelController.h"
 #include "app/StatusItemController.h"
 #include "app/WelcomeWindowController.h"
 #include "core/Scheduler.h"
-#include "core/capture/CapturedTaskText.h"
-#include "core/session/Pasteboard.h"
 #include "platform/Alerts.h"
+#include "platform/GlobalShortcuts.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSettings>
 
 namespace {
+
 const QString showMenuBarIconKey = QStringLiteral("showMenuBarIcon");
-}
+const QString legacyHotKeyKey = QStringLiteral("globalHotKey");
+// Control-Option-Space and Control-Option-S.
+constexpr GlobalShortcut initialTogglePanelShortcut{49, CarbonModifier::control | CarbonModifier::option};
+constexpr GlobalShortcut initialCaptureShortcut{1, CarbonModifier::control | CarbonModifier::option};
+
+} // namespace
+
+const QString AppController::togglePanelShortcutName = QStringLiteral("togglePanel");
+const QString AppController::captureScreenTaskShortcutName = QStringLiteral("captureScreenTask");
 
 AppController::AppController(QSettings& userDefaults, const Services& services, QObject* parent)
     : QObject(parent), m_userDefaults(userDefaults), m_services(services) {
@@ -23,9 +32,72 @@ AppController::AppController(QSettings& userDefaults, const Services& services, 
         stored.typeId() == QMetaType::Bool || stored.toString() == u"true" || stored.toString() == u"false"
             ? stored.toBool()
             : true;
+    if (GlobalShortcuts* shortcuts = m_services.globalShortcuts) {
+        shortcuts->define(togglePanelShortcutName, initialTogglePanelShortcut);
+        shortcuts->define(captureScreenTaskShortcutName, initialCaptureShortcut);
+    }
+    migratePersistedHotKeyIfNeeded();
     s_shared = this;
     ShellCommands::setShared(this);
     loadRecentFiles();
+}
+
+// An older setting kept the show-or-hide shortcut as a key code and modifier names.
+void AppController::migratePersistedHotKeyIfNeeded() {
+    GlobalShortcuts* shortcuts = m_services.globalShortcuts;
+    if (!shortcuts || shortcuts->shortcut(togglePanelShortcutName))
+        return;
+    const QVariant legacy = m_userDefaults.value(legacyHotKeyKey);
+    if (legacy.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap values = legacy.toMap();
+    const QVariant keyCode = values.value(QStringLiteral("keyCode"));
+    const QVariant modifiers = values.value(QStringLiteral("modifiers"));
+    const bool isInteger = keyCode.typeId() == QMetaType::Int || keyCode.typeId() == QMetaType::LongLong;
+    if (!isInteger ||
+        (modifiers.typeId() != QMetaType::QStringList && modifiers.typeId() != QMetaType::QVariantList))
+        return;
+    static const QHash<QString, int> flags = {{QStringLiteral("command"), CarbonModifier::command},
+                                              {QStringLiteral("shift"), CarbonModifier::shift},
+                                              {QStringLiteral("option"), CarbonModifier::option},
+                                              {QStringLiteral("control"), CarbonModifier::control}};
+    int combined = 0;
+    for (const QVariant& name : modifiers.toList()) {
+        if (name.typeId() != QMetaType::QString)
+            return;
+        combined |= flags.value(name.toString());
+    }
+    if (combined == 0)
+        return;
+    shortcuts->setShortcut(togglePanelShortcutName, GlobalShortcut{keyCode.toInt(), combined});
+    m_userDefaults.remove(legacyHotKeyKey);
+}
+
+void AppController::registerGlobalShortcuts() {
+    GlobalShortcuts* shortcuts = m_services.globalShortcuts;
+    if (!shortcuts)
+        return;
+    QPointer<AppController> self(this);
+    shortcuts->onKeyUp(togglePanelShortcutName, [self] {
+        if (self)
+            self->togglePanel();
+    });
+    shortcuts->onKeyUp(captureScreenTaskShortcutName, [self] {
+        if (self)
+            self->captureTaskFromScreen();
+    });
+}
+
+QString AppController::globalHotKeyDisplayName() const {
+    return globalShortcutDisplayText(m_services.globalShortcuts
+                                         ? m_services.globalShortcuts->shortcut(togglePanelShortcutName)
+                                         : std::nullopt);
+}
+
+QString AppController::screenCaptureHotKeyDisplayName() const {
+    return globalShortcutDisplayText(m_services.globalShortcuts
+                                         ? m_services.globalShortcuts->shortcut(captureScreenTaskShortcutName)
+                                         : std::nullopt);
 }
 
 AppController::~AppController() {
@@ -50,6 +122,7 @@ void AppController::startAppShellIfNeeded() {
     });
     m_statusItemController->setVisible(m_showMenuBarIcon);
     updateMenuBarCount();
+    registerGlobalShortcuts();
     subscribeToApplication();
     if (!restoreOpenDocumentsIfPossible())
         showWelcomeWindow();
@@ -133,41 +206,20 @@ void AppController::showWelcomeWindow() {
     welcomeWindowController().showWindow();
 }
 
-// MARK: - Commands of the document windows
-
-void AppController::createTaskFromClipboard() {
-    VeskDocumentController* destination = m_activeDocumentController;
-    const auto alert = [this](const QString& title, const QString& message) {
-        m_services.alerts.runModal({title, message, {}});
-    };
-    if (!destination || !destination->canCaptureTaskFromScreen() ||
-        !m_documentContexts.contains(destination->id())) {
-        alert(QStringLiteral("Clipboard import isn’t available"),
-              QStringLiteral(
-                  "Open a writable Vesk file and finish any text edit before creating an item from the "
-                  "clipboard."));
-        return;
-    }
-    const auto text = m_services.pasteboard.string();
-    const auto task = text ? CapturedTaskText::fromText(*text) : std::nullopt;
-    if (!task) {
-        alert(QStringLiteral("Clipboard import failed"),
-              QStringLiteral("Copy some text or an image, then try again."));
-        return;
-    }
-    const QString unavailableTitle = QStringLiteral("Clipboard import wasn’t added");
-    if (!destination->canCaptureTaskFromScreen()) {
-        alert(unavailableTitle, QStringLiteral("The destination Vesk file can’t be edited right now."));
-        return;
-    }
-    if (!destination->prepareForCapturedTaskInsertion())
-        return;
-    if (!destination->sessionController().addInboxItem(task->title(), task->note())) {
-        alert(unavailableTitle, QStringLiteral("The destination Vesk file can’t be edited right now."));
-        return;
-    }
-    setActiveDocumentController(destination);
-    m_documentContexts.value(destination->id()).panelController->showPanel();
+void AppController::toggleKeyboardControls() {
+    keyboardControlsPanelController().togglePanel();
 }
 
-void AppController::toggleKeyboardControls() {}
+KeyboardControlsPanelController& AppController::keyboardControlsPanelController() {
+    if (!m_keyboardControlsPanelController) {
+        m_keyboardControlsPanelController = std::make_unique<KeyboardControlsPanelController>(
+            [this] { return globalHotKeyDisplayName(); },
+            [this] { return screenCaptureHotKeyDisplayName(); });
+    }
+    return *m_keyboardControlsPanelController;
+}
+
+bool AppController::canCaptureTaskFromScreen() const {
+    return m_activeDocumentController && m_activeDocumentController->canCaptureTaskFromScreen() &&
+           !m_isTaskCaptureInProgress;
+}

@@ -5,6 +5,7 @@
 #include "panel/ShellCommands.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,11 @@ class Pasteboard;
 class QSettings;
 class Scheduler;
 class SecurityScopedAccess;
+class GlobalShortcuts;
+class ImageClipboard;
+class ScreenCaptureCoordinator;
+class CapturedTaskText;
+class KeyboardControlsPanelController;
 class StatusItemController;
 class WelcomeWindowController;
 
@@ -38,7 +44,16 @@ public:
         FilePresenters& filePresenters;
         Alerts& alerts;
         FilePanels& filePanels;
+        // The system-wide shortcuts; none where the program runs without them (tests).
+        GlobalShortcuts* globalShortcuts = nullptr;
+        // The screen capture engine and the clipboard's images; none where they are not needed (tests).
+        ScreenCaptureCoordinator* screenCaptureCoordinator = nullptr;
+        ImageClipboard* imageClipboard = nullptr;
     };
+
+    // The names of the two system-wide shortcuts.
+    static const QString togglePanelShortcutName;
+    static const QString captureScreenTaskShortcutName;
 
     AppController(QSettings& userDefaults, const Services& services, QObject* parent = nullptr);
     ~AppController() override;
@@ -76,9 +91,19 @@ public:
     // "3 tasks in Next across open files".
     static QString nextCountDescription(qsizetype count);
 
-    // Commands of the document windows.
+    // Capture and clipboard commands.
+    bool isTaskCaptureInProgress() const { return m_isTaskCaptureInProgress; }
+    bool canCaptureTaskFromScreen() const;
+    bool canCreateTaskFromClipboard() const { return canCaptureTaskFromScreen(); }
+    void captureTaskFromScreen();
     void createTaskFromClipboard() override;
+
+    // The keyboard-controls panel.
     void toggleKeyboardControls() override;
+    KeyboardControlsPanelController& keyboardControlsPanelController();
+    // The display texts of the two global shortcuts, "Not set" when cleared.
+    QString globalHotKeyDisplayName() const;
+    QString screenCaptureHotKeyDisplayName() const;
 
 signals:
     // Any change the menus depend on: the active document, its session or file, recent files, busy state.
@@ -95,6 +120,19 @@ private:
     void updateMenuBarCount();
     void showWelcomeWindow();
     void subscribeToApplication();
+    void registerGlobalShortcuts();
+
+    // Capture and clipboard commands.
+    bool isCaptureDestinationAvailable(const QString& unavailableTitle, const QString& unavailableMessage);
+    void presentScreenCaptureMessage(const QString& title, const QString& message);
+    void presentScreenCaptureError(const UserFacingError& error, bool isPermissionDenied);
+    void presentScreenRecordingReset();
+    void openScreenRecordingSettings();
+    void insertCapturedTask(const CapturedTaskText& task, VeskDocumentController& destination,
+                            const QString& unavailableTitle);
+    void recognizeClipboardImage(const QImage& image, QPointer<VeskDocumentController> destination);
+    void setTaskCaptureInProgress(bool inProgress);
+    void migratePersistedHotKeyIfNeeded();
 
     // Restore and recent files.
     void loadRecentFiles();
@@ -112,6 +150,8 @@ private:
     Services m_services;
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<WelcomeWindowController> m_welcomeWindowController;
+    std::unique_ptr<KeyboardControlsPanelController> m_keyboardControlsPanelController;
+    bool m_isTaskCaptureInProgress = false;
     bool m_hasStartedShell = false;
     QHash<QUuid, DocumentContext> m_documentContexts;
     QList<QUuid> m_documentContextOrder;

@@ -1,15 +1,28 @@
 #include "app/VeskApp.h"
 
 #include "app/AppController.h"
+#include "app/PreferencesView.h"
 #include "app/VeskAppDelegate.h"
+#include "app/VeskMenus.h"
+#include "app/WelcomeWindowController.h"
+#include "capture/ScreenCaptureCoordinator.h"
+#include "capture/ScreenRegionSelectionController.h"
+#include "panel/TabGroupWindow.h"
 #include "platform/ClipboardPasteboard.h"
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/DesktopLinkOpener.h"
+#include "platform/DesktopWorkspace.h"
 #include "platform/DialogFilePanels.h"
+#include "platform/GlobalShortcuts.h"
 #include "platform/InotifyFileObserver.h"
 #include "platform/MessageBoxAlerts.h"
 #include "platform/QtScheduler.h"
+#include "platform/QtScreenshotter.h"
+#include "platform/SyslogSystemLog.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "platform/X11ScreenAccess.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -22,15 +35,48 @@ struct VeskApp::Parts {
     MessageBoxAlerts alerts;
     DialogFilePanels filePanels;
     QSettings userDefaults;
-    VeskAppDelegate delegate;
-    AppController appController{
+    GlobalShortcuts globalShortcuts{userDefaults};
+    X11ScreenAccess screenAccess;
+    ScreenRegionSelectionController regionSelector{scheduler};
+    QtScreenshotter screenshotter;
+    TesseractTextRecognizer textRecognizer;
+    CommandRunner commandRunner;
+    SyslogSystemLog log;
+    ScreenCaptureCoordinator screenCaptureCoordinator{
         userDefaults,
-        {scheduler, pasteboard, linkOpener, securityScopedAccess, filePresenters, alerts, filePanels}};
+        {scheduler, screenAccess, regionSelector, screenshotter, textRecognizer, commandRunner, log}};
+    VeskAppDelegate delegate;
+    AppController appController{userDefaults,
+                                {scheduler, pasteboard, linkOpener, securityScopedAccess, filePresenters,
+                                 alerts, filePanels, &globalShortcuts, &screenCaptureCoordinator,
+                                 &pasteboard}};
+    VeskMenus menus{appController};
+    QPointer<PreferencesView> preferences;
 };
 
-VeskApp::VeskApp() : m_parts(std::make_unique<Parts>()) {}
+VeskApp::VeskApp() : m_parts(std::make_unique<Parts>()) {
+    Parts& parts = *m_parts;
+    TabGroupWindow::setWindowDecorator([&parts](QMainWindow* window) { parts.menus.install(window); });
+    parts.appController.welcomeWindowController().onWindowMade = [&parts](QWidget* window) {
+        parts.menus.install(window);
+    };
+    parts.menus.onRevealFile = [&parts] {
+        if (const auto path = parts.appController.activeFileURL())
+            DesktopWorkspace::revealFile(*path);
+    };
+    parts.menus.onShowSettings = [&parts] {
+        if (!parts.preferences)
+            parts.preferences = new PreferencesView(parts.appController, &parts.globalShortcuts);
+        parts.preferences->show();
+        parts.preferences->raise();
+        parts.preferences->activateWindow();
+    };
+}
 
-VeskApp::~VeskApp() = default;
+VeskApp::~VeskApp() {
+    TabGroupWindow::setWindowDecorator(nullptr);
+    delete m_parts->preferences;
+}
 
 AppController& VeskApp::appController() {
     return m_parts->appController;

@@ -86,6 +86,8 @@ void WelcomeWindowController::makeWindow() {
     m_window->layout()->setContentsMargins(0, 0, 0, 0);
     if (const QScreen* screen = QApplication::primaryScreen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    if (onWindowMade)
+        onWindowMade(m_window);
 }
 
 void WelcomeWindowController::refreshContent() {

@@ -16,6 +16,8 @@ public:
     void toggleWindow();
     bool isVisible() const;
     QWidget* window() const { return m_window; }
+    // Runs once the window is made, so the application can give it its menu bar.
+    std::function<void(QWidget*)> onWindowMade;
 
 private:
     void makeWindow();

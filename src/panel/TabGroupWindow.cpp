@@ -15,6 +15,11 @@ namespace {
 const QString frameKey = QStringLiteral("VeskPanel");
 constexpr QSize defaultContentSize(490, 610);
 
+std::function<void(QMainWindow*)>& windowDecorator() {
+    static std::function<void(QMainWindow*)> decorator;
+    return decorator;
+}
+
 // Groups from the most recently active to the least.
 QList<TabGroupWindow*>& groupsByActivation() {
     static QList<TabGroupWindow*> groups;
@@ -63,6 +68,12 @@ TabGroupWindow::TabGroupWindow(QSettings& settings)
             move(screen->availableGeometry().center() - rect().center());
     }
     groupsByActivation().append(this);
+    if (windowDecorator())
+        windowDecorator()(this);
+}
+
+void TabGroupWindow::setWindowDecorator(std::function<void(QMainWindow*)> decorator) {
+    windowDecorator() = std::move(decorator);
 }
 
 TabGroupWindow::~TabGroupWindow() {

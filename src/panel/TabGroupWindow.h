@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 class DocumentWindow;
 class QSettings;
@@ -18,6 +19,8 @@ public:
 
     // The most recently active visible group, if any.
     static TabGroupWindow* frontmost();
+    // Runs for every new group window, so the application can give it its menu bar.
+    static void setWindowDecorator(std::function<void(QMainWindow*)> decorator);
 
     const QList<DocumentWindow*>& pages() const { return m_pages; }
     DocumentWindow* currentPage() const;

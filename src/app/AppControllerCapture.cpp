@@ -1,0 +1,223 @@
+// Tasks made from outside the windows: screen text captures and the clipboard, with every alert of the way.
+#include "app/AppController.h"
+#include "capture/ScreenCaptureCoordinator.h"
+#include "core/capture/CapturedTaskText.h"
+#include "core/session/Pasteboard.h"
+#include "platform/ActiveWindow.h"
+#include "platform/Alerts.h"
+#include "platform/DesktopWorkspace.h"
+#include "platform/ImageClipboard.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+const QString captureNotAdded = QStringLiteral("Capture wasn’t added");
+const QString clipboardNotAdded = QStringLiteral("Clipboard import wasn’t added");
+const QString cannotEditDestination = QStringLiteral("The destination Vesk file can’t be edited right now.");
+const QString noTextFound = QStringLiteral("No text found");
+const QString openSettings = QStringLiteral("Open System Settings");
+
+using Outcome = ScreenCaptureCoordinator::Outcome;
+using ScreenCaptureError = ScreenCaptureCoordinator::ScreenCaptureError;
+
+} // namespace
+
+void AppController::setTaskCaptureInProgress(bool inProgress) {
+    m_isTaskCaptureInProgress = inProgress;
+    emit changed();
+}
+
+void AppController::presentScreenCaptureMessage(const QString& title, const QString& message) {
+    m_services.alerts.runModal({title, message, {}});
+}
+
+// Beeps while another capture runs; tells why when the active document cannot take a task.
+bool AppController::isCaptureDestinationAvailable(const QString& unavailableTitle,
+                                                  const QString& unavailableMessage) {
+    const ScreenCaptureCoordinator* coordinator = m_services.screenCaptureCoordinator;
+    if (m_isTaskCaptureInProgress || (coordinator && coordinator->isBusy())) {
+        QApplication::beep();
+        return false;
+    }
+    VeskDocumentController* destination = m_activeDocumentController;
+    if (!destination || !destination->canCaptureTaskFromScreen() ||
+        !m_documentContexts.contains(destination->id())) {
+        presentScreenCaptureMessage(unavailableTitle, unavailableMessage);
+        return false;
+    }
+    return true;
+}
+
+void AppController::insertCapturedTask(const CapturedTaskText& task, VeskDocumentController& destination,
+                                       const QString& unavailableTitle) {
+    if (!destination.canCaptureTaskFromScreen()) {
+        presentScreenCaptureMessage(unavailableTitle, cannotEditDestination);
+        return;
+    }
+    if (!destination.prepareForCapturedTaskInsertion())
+        return;
+    if (!destination.sessionController().addInboxItem(task.title(), task.note())) {
+        presentScreenCaptureMessage(unavailableTitle, cannotEditDestination);
+        return;
+    }
+    setActiveDocumentController(&destination);
+    m_documentContexts.value(destination.id()).panelController->showPanel();
+}
+
+void AppController::captureTaskFromScreen() {
+    ScreenCaptureCoordinator* coordinator = m_services.screenCaptureCoordinator;
+    if (!coordinator ||
+        !isCaptureDestinationAvailable(
+            QStringLiteral("Capture isn’t available"),
+            QStringLiteral("Open a writable Vesk file and finish any text edit before capturing a task.")))
+        return;
+    QList<QPointer<QWidget>> hiddenWindows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow())
+            hiddenWindows.append(window);
+    }
+    const QPointer<QWidget> keyWindow = QApplication::activeWindow();
+    const std::optional<quint32> frontmost = ActiveWindow::current();
+    QPointer<VeskDocumentController> destination = m_activeDocumentController.data();
+    setTaskCaptureInProgress(true);
+    for (const QPointer<QWidget>& window : hiddenWindows)
+        window->hide();
+    QPointer<AppController> self(this);
+    coordinator->captureTask([self, hiddenWindows, keyWindow, frontmost,
+                              destination](const Outcome& outcome) {
+        if (!self)
+            return;
+        self->setTaskCaptureInProgress(false);
+        for (const QPointer<QWidget>& window : hiddenWindows) {
+            if (window)
+                window->show();
+        }
+        if (keyWindow)
+            keyWindow->activateWindow();
+        switch (outcome.outcomeCase()) {
+        case Outcome::Case::captured:
+            if (!destination || !self->m_documentContexts.contains(destination->id()))
+                self->presentScreenCaptureMessage(
+                    captureNotAdded,
+                    QStringLiteral("The destination Vesk file was closed before capture finished."));
+            else
+                self->insertCapturedTask(*outcome.capturedText(), *destination, captureNotAdded);
+            break;
+        case Outcome::Case::failed:
+            self->presentScreenCaptureError(*outcome.error(), outcome.error()->errorCase() ==
+                                                                  ScreenCaptureError::Case::permissionDenied);
+            break;
+        case Outcome::Case::cancelled:
+            // Give the focus back to the program that was in front when the capture began.
+            if (frontmost && !ActiveWindow::isOwn(*frontmost))
+                ActiveWindow::activate(*frontmost);
+            break;
+        case Outcome::Case::permissionRequested:
+            break;
+        case Outcome::Case::noText:
+            self->presentScreenCaptureMessage(
+                noTextFound, QStringLiteral("Try selecting a tighter region with larger or clearer text."));
+            break;
+        }
+    });
+}
+
+void AppController::createTaskFromClipboard() {
+    if (!isCaptureDestinationAvailable(
+            QStringLiteral("Clipboard import isn’t available"),
+            QStringLiteral("Open a writable Vesk file and finish any text edit before "
+                           "creating an item from the clipboard.")))
+        return;
+    VeskDocumentController& destination = *m_activeDocumentController;
+    const auto text = m_services.pasteboard.string();
+    if (const auto task = text ? CapturedTaskText::fromText(*text) : std::nullopt) {
+        insertCapturedTask(*task, destination, clipboardNotAdded);
+        return;
+    }
+    const auto image = m_services.imageClipboard ? m_services.imageClipboard->image() : std::nullopt;
+    if (!image || image->isNull() || !m_services.screenCaptureCoordinator) {
+        presentScreenCaptureMessage(QStringLiteral("Clipboard import failed"),
+                                    image ? QStringLiteral("Vesk couldn’t read an image from the clipboard.")
+                                          : QStringLiteral("Copy some text or an image, then try again."));
+        return;
+    }
+    recognizeClipboardImage(*image, &destination);
+}
+
+void AppController::recognizeClipboardImage(const QImage& image,
+                                            QPointer<VeskDocumentController> destination) {
+    setTaskCaptureInProgress(true);
+    QPointer<AppController> self(this);
+    m_services.screenCaptureCoordinator->recognizeTask(
+        image, [self, destination](const ScreenCaptureCoordinator::RecognitionResult& result) {
+            if (!self)
+                return;
+            if (const auto* error = std::get_if<ScreenCaptureError>(&result)) {
+                self->presentScreenCaptureError(*error, error->errorCase() ==
+                                                            ScreenCaptureError::Case::permissionDenied);
+            } else if (const auto& task = std::get<std::optional<CapturedTaskText>>(result); !task) {
+                self->presentScreenCaptureMessage(
+                    noTextFound, QStringLiteral("Try copying an image with larger or clearer text."));
+            } else if (!destination || !self->m_documentContexts.contains(destination->id())) {
+                self->presentScreenCaptureMessage(
+                    clipboardNotAdded,
+                    QStringLiteral("The destination Vesk file was closed before import finished."));
+            } else {
+                self->insertCapturedTask(*task, *destination, clipboardNotAdded);
+            }
+            self->setTaskCaptureInProgress(false);
+        });
+}
+
+// MARK: - Capture alerts
+
+void AppController::presentScreenCaptureError(const UserFacingError& error, bool isPermissionDenied) {
+    if (!isPermissionDenied) {
+        presentScreenCaptureMessage(QStringLiteral("Screen capture failed"), error.description());
+        return;
+    }
+    const int answer = m_services.alerts.runModal(
+        {QStringLiteral("Screen recording access required"),
+         error.description(),
+         {openSettings, QStringLiteral("Already enabled in Settings?"), QStringLiteral("Cancel")}});
+    if (answer == 0)
+        openScreenRecordingSettings();
+    else if (answer == 1)
+        presentScreenRecordingReset();
+}
+
+void AppController::presentScreenRecordingReset() {
+    const int answer = m_services.alerts.runModal(
+        {QStringLiteral("Reset Vesk’s screen recording permission?"),
+         QStringLiteral(
+             "This clears Vesk’s saved screen recording permission so your desktop can ask again. If your "
+             "desktop opens System Settings, enable Vesk and reopen the app."),
+         {QStringLiteral("Reset Permission"), QStringLiteral("Cancel")}});
+    if (answer != 0 || !m_services.screenCaptureCoordinator)
+        return;
+    setTaskCaptureInProgress(true);
+    QPointer<AppController> self(this);
+    m_services.screenCaptureCoordinator->resetScreenRecordingPermission(
+        [self](const std::optional<ScreenCaptureCoordinator::PermissionResetError>& error) {
+            if (!self)
+                return;
+            if (error) {
+                const int choice = self->m_services.alerts.runModal(
+                    {QStringLiteral("Couldn’t reset screen recording permission"),
+                     QStringLiteral(
+                         "In the screen-capture privacy settings, remove Vesk with the minus button. Use "
+                         "the plus button to add and enable the copy you’re running, then quit and reopen "
+                         "Vesk."),
+                     {openSettings, QStringLiteral("Cancel")}});
+                if (choice == 0)
+                    self->openScreenRecordingSettings();
+            }
+            self->setTaskCaptureInProgress(false);
+        });
+}
+
+void AppController::openScreenRecordingSettings() {
+    DesktopWorkspace::openPrivacySettings();
+}

@@ -1,0 +1,174 @@
+#include "app/KeyboardControlsPanelController.h"
+
+#include "panel/PanelStyle.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize panelSize(420, 550);
+
+// The panel window: Shift+? hides it like the command that showed it.
+class KeyboardControlsPanel final : public QWidget {
+public:
+    explicit KeyboardControlsPanel(std::function<void()> onToggleKeyboardControls)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
+          m_onToggle(std::move(onToggleKeyboardControls)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto modifiers = event->modifiers() &
+                               (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (modifiers == Qt::ShiftModifier && event->text() == u"?") {
+            m_onToggle();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onToggle;
+};
+
+QLabel* secondaryLabel(const QString& text, const QFont& font) {
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, PanelStyle::secondaryLabelColor(palette));
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::ShortcutSection>& sections) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(18);
+    auto* header = new QVBoxLayout;
+    header->setSpacing(6);
+    QFont titleFont = PanelStyle::title3Font();
+    titleFont.setWeight(QFont::DemiBold);
+    auto* title = new QLabel(QStringLiteral("Vesk keyboard controls"));
+    title->setFont(titleFont);
+    header->addWidget(title);
+    header->addWidget(
+        secondaryLabel(QStringLiteral("A quick reference for the app-specific shortcuts and controls."),
+                       PanelStyle::subheadlineFont()));
+    layout->addLayout(header);
+    QFont shortcutFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    shortcutFont.setPointSizeF(QApplication::font().pointSizeF());
+    shortcutFont.setWeight(QFont::DemiBold);
+    for (const auto& section : sections) {
+        auto* block = new QVBoxLayout;
+        block->setSpacing(10);
+        QFont caption = PanelStyle::caption2BoldFont();
+        block->addWidget(secondaryLabel(section.title.toUpper(), caption));
+        auto* rows = new QGridLayout;
+        rows->setHorizontalSpacing(14);
+        rows->setVerticalSpacing(8);
+        rows->setColumnMinimumWidth(0, 110);
+        rows->setColumnStretch(1, 1);
+        for (int i = 0; i < section.rows.size(); ++i) {
+            auto* shortcut = new QLabel(section.rows[i].shortcut);
+            shortcut->setFont(shortcutFont);
+            auto* description = new QLabel(section.rows[i].description);
+            description->setWordWrap(true);
+            rows->addWidget(shortcut, i, 0, Qt::AlignLeft | Qt::AlignTop);
+            rows->addWidget(description, i, 1, Qt::AlignTop);
+        }
+        block->addLayout(rows);
+        layout->addLayout(block);
+    }
+    layout->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+KeyboardControlsPanelController::KeyboardControlsPanelController(
+    std::function<QString()> globalHotKeyDisplayName, std::function<QString()> screenCaptureHotKeyDisplayName)
+    : m_globalHotKeyDisplayName(std::move(globalHotKeyDisplayName)),
+      m_screenCaptureHotKeyDisplayName(std::move(screenCaptureHotKeyDisplayName)) {}
+
+KeyboardControlsPanelController::~KeyboardControlsPanelController() {
+    delete m_panel;
+}
+
+QList<KeyboardControlsPanelController::ShortcutSection>
+KeyboardControlsPanelController::sections(const QString& globalHotKeyDisplayName,
+                                          const QString& screenCaptureHotKeyDisplayName,
+                                          const QString& clipboardTaskShortcutDisplayName) {
+    return {
+        {QStringLiteral("App"),
+         {{globalHotKeyDisplayName, QStringLiteral("Show or hide the Vesk panel")},
+          {screenCaptureHotKeyDisplayName, QStringLiteral("Capture screen text as a new item")},
+          {clipboardTaskShortcutDisplayName,
+           QStringLiteral("Create a new item from clipboard text or image")},
+          {QStringLiteral("?"), QStringLiteral("Show keyboard controls")}}},
+        {QStringLiteral("Navigation"),
+         {{QStringLiteral("/"), QStringLiteral("Focus search")},
+          {QStringLiteral("J or ↓"), QStringLiteral("Move selection down")},
+          {QStringLiteral("K or ↑"), QStringLiteral("Move selection up")},
+          {QStringLiteral("H"), QStringLiteral("Previous tab")},
+          {QStringLiteral("L"), QStringLiteral("Next tab")}}},
+        {QStringLiteral("Items"),
+         {{QStringLiteral("N"), QStringLiteral("New item")},
+          {QStringLiteral("Return"), QStringLiteral("Edit selected item")},
+          {QStringLiteral("Space"), QStringLiteral("Move selected item to Done or Pending")},
+          {QStringLiteral("T"), QStringLiteral("Move selected item to Next or Pending")},
+          {QStringLiteral("Shift+L"), QStringLiteral("Open the first link in the selected item")},
+          {QStringLiteral("Delete"), QStringLiteral("Delete selected item")},
+          {QStringLiteral("Ctrl+J or Ctrl+↓"), QStringLiteral("Move selected item down")},
+          {QStringLiteral("Ctrl+K or Ctrl+↑"), QStringLiteral("Move selected item up")}}},
+    };
+}
+
+void KeyboardControlsPanelController::togglePanel() {
+    if (isVisible())
+        m_panel->hide();
+    else
+        showPanel();
+}
+
+void KeyboardControlsPanelController::makePanel() {
+    m_panel = new KeyboardControlsPanel([this] { togglePanel(); });
+    m_panel->setWindowTitle(QStringLiteral("Keyboard Controls"));
+    m_panel->setObjectName(QStringLiteral("KeyboardControlsPanel"));
+    m_panel->resize(panelSize);
+    m_panel->setMinimumSize(panelSize);
+    new QVBoxLayout(m_panel);
+    m_panel->layout()->setContentsMargins(0, 0, 0, 0);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        m_panel->move(screen->availableGeometry().center() - m_panel->rect().center());
+}
+
+void KeyboardControlsPanelController::refreshContent() {
+    QLayout* layout = m_panel->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(makeKeyboardControlsView(sections(
+        m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName(), QStringLiteral("Shift+N"))));
+}
+
+void KeyboardControlsPanelController::showPanel() {
+    if (!m_panel)
+        makePanel();
+    refreshContent();
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// The floating reference of the program's keys. It shows the current global shortcuts each time it opens,
+// stays above other windows, and Shift+? inside it hides it again.
+class KeyboardControlsPanelController {
+public:
+    // The display texts of the two global shortcuts, read each time the panel opens.
+    KeyboardControlsPanelController(std::function<QString()> globalHotKeyDisplayName,
+                                    std::function<QString()> screenCaptureHotKeyDisplayName);
+    ~KeyboardControlsPanelController();
+
+    void togglePanel();
+    void showPanel();
+    bool isVisible() const { return m_panel && m_panel->isVisible(); }
+    QWidget* panel() const { return m_panel; }
+
+    struct ShortcutRow {
+        QString shortcut;
+        QString description;
+    };
+    struct ShortcutSection {
+        QString title;
+        QList<ShortcutRow> rows;
+    };
+    static QList<ShortcutSection> sections(const QString& globalHotKeyDisplayName,
+                                           const QString& screenCaptureHotKeyDisplayName,
+                                           const QString& clipboardTaskShortcutDisplayName);
+
+private:
+    void makePanel();
+    void refreshContent();
+
+    std::function<QString()> m_globalHotKeyDisplayName;
+    std::function<QString()> m_screenCaptureHotKeyDisplayName;
+    QPointer<QWidget> m_panel;
+};

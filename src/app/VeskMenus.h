@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class AppController;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// The program's menu commands, one set of actions shared by the menu bar of every top-level window. Titles,
+// presence and enablement are worked out again after every change the shell reports, so a disabled
+// command's key never fires.
+class VeskMenus final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit VeskMenus(AppController& appController, QObject* parent = nullptr);
+
+    // Gives a window its menu bar.
+    void install(QWidget* window);
+    void refresh();
+
+    // Hooks for the commands that live outside the controller.
+    std::function<void()> onShowSettings;
+    std::function<void()> onRevealFile;
+
+    QAction* action(const QString& title) const;
+
+private:
+    QAction* makeAction(const QString& title, const QKeySequence& shortcut, std::function<void()> trigger);
+    QMenuBar* makeMenuBar(QWidget* window);
+    void fillOpenRecentMenu(QMenu* menu);
+    bool usesTextEditingClipboardActions() const;
+    void performFirstResponderAction(const char* slot);
+    void performCloseWindow();
+
+    AppController& m_appController;
+    QList<QAction*> m_actions;
+    QAction* m_newItem;
+    QAction* m_newItemFromClipboard;
+    QAction* m_captureText;
+    QAction* m_newFile;
+    QAction* m_open;
+    QAction* m_showInFileManager;
+    QAction* m_close;
+    QAction* m_quit;
+    QAction* m_undo;
+    QAction* m_redo;
+    QAction* m_cut;
+    QAction* m_copy;
+    QAction* m_paste;
+    QAction* m_selectAll;
+    QAction* m_moveToNext;
+    QAction* m_moveToPending;
+    QAction* m_primarySpaceMove;
+    QAction* m_moveItemUp;
+    QAction* m_moveItemDown;
+    QAction* m_openLink;
+    QAction* m_showKeyboardControls;
+    QAction* m_settings;
+};

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Drives the real program on the X server it is given (DISPLAY), under a window manager, with a private
+# home folder: opening files, adding a task with keys, the open files coming back after a restart, a
+# second start handing its file to the running one, and the show-or-hide shortcut.
+set -euo pipefail
+vesk=$1
+home=$(mktemp -d)
+chmod 700 "$home"
+export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=xcb
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Polls a condition for up to 10 seconds.
+wait_for() {
+  for _ in $(seq 100); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "timed out waiting for: $1"
+}
+visible_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+start_vesk() {
+  "$vesk" "$@" >"$home/vesk.log" 2>&1 &
+  pids+=($!)
+}
+focus_window() {
+  local window
+  window=$(xdotool search --onlyvisible --name "$1" | head -1)
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+  sleep 0.3
+}
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+printf 'Water plants\n---\n---\n' >"$home/Home.vesk"
+
+# Two files open as tabs of one window; the last one is in front.
+start_vesk "$home/Work.vesk" "$home/Home.vesk"
+wait_for 'visible_window "Home — 1 next"'
+
+# A task typed in the front document reaches its file at once.
+focus_window "Home — 1 next"
+xdotool key n
+sleep 0.3
+xdotool type --delay 20 "Pay rent"
+xdotool key Return
+wait_for 'grep -q "Pay rent" "$home/Home.vesk"'
+cmp -s "$home/Home.vesk" <(printf 'Water plants\n---\nPay rent\n---\n') || fail "unexpected file: $(cat "$home/Home.vesk")"
+
+# The show-or-hide shortcut hides the windows and brings them back.
+focus_window "Home — 1 next"
+xdotool key ctrl+alt+space
+wait_for '! visible_window "Home — 1 next"'
+xdotool key ctrl+alt+space
+wait_for 'visible_window "Home — 1 next"'
+
+# A second start hands its file to the running program and leaves.
+printf 'Later\n---\n---\n' >"$home/Other.vesk"
+timeout 10 "$vesk" "$home/Other.vesk" || fail "the second start did not leave"
+wait_for 'visible_window "Other — 1 next"'
+
+# After quitting, a plain start reopens the files in their tab order, the last one in front.
+focus_window "Other — 1 next"
+xdotool key ctrl+q
+wait_for '! visible_window "Other — 1 next"'
+wait "${pids[-1]}" 2>/dev/null || true
+start_vesk
+wait_for 'visible_window "Other — 1 next"'
+grep -q "openDocumentBookmarks" "$home/.config/Vesk/Vesk.conf" || fail "the open files were not stored"
+focus_window "Other — 1 next"
+xdotool key h
+wait_for 'visible_window "Home — 1 next"'
+xdotool key h
+wait_for 'visible_window "Work — 1 next"'
+
+echo "1 passed, 0 failed"
