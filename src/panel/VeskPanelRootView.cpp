@@ -440,26 +440,34 @@ std::optional<LinkRegion> VeskPanelRootView::linkRegionAt(const QPoint& viewport
         return std::nullopt;
     const LayoutRow& row = m_layout[*index];
     const auto* task = row.row->as<RenderedRow::Task>();
-    if (m_session.inlineEditState() && m_session.inlineEditState()->itemID == task->id)
-        return std::nullopt;
     const auto width = displayContentWidth(m_scrollContentWidth);
-    if (!width)
+    if ((m_session.inlineEditState() && m_session.inlineEditState()->itemID == task->id) || !width)
         return std::nullopt;
     const QRectF text = textRect(row);
-    const QPointF local(viewportPoint.x() - text.left(), y - text.top());
     const bool expanded = m_selectionPresentationStates.value(task->id).visibleExpanded ||
                           m_expandedSelectionTaskID == task->id;
-    const std::optional<int> lineLimit = expanded ? std::nullopt : std::optional(1);
-    const LinkedText& title = TaskTextLayout::linkedText(task->title);
-    const auto regions = TaskTextLayoutCache::shared().cachedLinkRegions(
-        LinkLayoutKey(title.text, *width, taskFont(*row.row), lineLimit));
-    if (!regions)
+    // The title's links, then, in an expanded row, those of the note below it.
+    const auto regionIn = [&](const QString& raw, const QFont& font, std::optional<int> lineLimit,
+                              double top) -> std::optional<LinkRegion> {
+        const LinkedText& linked = TaskTextLayout::linkedText(raw);
+        const auto regions = TaskTextLayoutCache::shared().cachedLinkRegions(
+            LinkLayoutKey(linked.text, *width, font, lineLimit));
+        const QPointF local(viewportPoint.x() - text.left(), y - top);
+        for (const LinkRegion& region : regions.value_or(QList<LinkRegion>())) {
+            if (region.rect.contains(local))
+                return region;
+        }
         return std::nullopt;
-    for (const LinkRegion& region : *regions) {
-        if (region.rect.contains(local))
-            return region;
-    }
-    return std::nullopt;
+    };
+    const QFont font = taskFont(*row.row);
+    if (const auto region =
+            regionIn(task->title, font, expanded ? std::nullopt : std::optional(1), text.top()))
+        return region;
+    if (!expanded || !task->note || task->note->isEmpty())
+        return std::nullopt;
+    const double noteTop =
+        text.top() + TaskTextLayout::measuredDisplayTextHeight(task->title, *width, font) + noteSpacing;
+    return regionIn(*task->note, PanelStyle::subheadlineFont(), std::nullopt, noteTop);
 }
 
 void VeskPanelRootView::mouseMoveEvent(QMouseEvent* event) {

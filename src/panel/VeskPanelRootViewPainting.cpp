@@ -241,6 +241,7 @@ void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {
         TaskTextLayout::draw(painter, rect.topLeft() + QPointF(0, titleHeight + noteSpacing),
                              TaskTextLayout::linkedText(*note), rect.width(),
                              {PanelStyle::subheadlineFont(), withAlpha(color, 0.82), false, std::nullopt});
+        requestLinkRegions(*note, rect.width(), PanelStyle::subheadlineFont(), std::nullopt);
     }
     painter.restore();
 }

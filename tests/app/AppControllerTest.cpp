@@ -6,6 +6,7 @@
 #include "panel/TabGroupWindow.h"
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/FileBookmarks.h"
+#include "platform/GlobalShortcuts.h"
 #include "platform/InotifyFileObserver.h"
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
@@ -269,6 +270,42 @@ TEST_F(AppControllerTest, ClipboardTextBecomesAPendingTaskOfTheActiveDocument) {
     ASSERT_FALSE(alerts.shown.isEmpty());
     EXPECT_EQ(alerts.shown.last().message, "Clipboard import failed");
     EXPECT_EQ(alerts.shown.last().informativeText, "Copy some text or an image, then try again.");
+}
+
+TEST_F(AppControllerTest, AnOlderShowOrHideShortcutIsTakenOverOnlyWhenItDecodes) {
+    struct Case {
+        const char* name;
+        QVariant legacy;
+        bool cleared; // the current shortcut was cleared, so the older one may take its place
+        std::optional<GlobalShortcut> expected;
+    };
+    const auto legacy = [](QVariant keyCode, QStringList modifiers) {
+        return QVariant(QVariantMap{{"keyCode", keyCode}, {"modifiers", modifiers}});
+    };
+    const QList<Case> cases = {
+        {"command and shift", legacy(49, {"command", "shift"}), true, GlobalShortcut{49, 768}},
+        {"repeated and unknown names", legacy(1, {"control", "control", "hyper"}), true,
+         GlobalShortcut{1, 4096}},
+        {"no modifiers", legacy(49, {}), true, std::nullopt},
+        {"a capitalised name", legacy(49, {"Command"}), true, std::nullopt},
+        {"a key code written as digits", legacy("49", {"command"}), true, std::nullopt},
+        {"not a dictionary", QVariant("49"), true, std::nullopt},
+        {"a current shortcut wins", legacy(49, {"command"}), false, GlobalShortcut{49, 6144}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.clear();
+        settings.setValue("globalHotKey", c.legacy);
+        GlobalShortcuts shortcuts(settings);
+        shortcuts.define(AppController::togglePanelShortcutName, {49, 6144});
+        if (c.cleared)
+            shortcuts.setShortcut(AppController::togglePanelShortcutName, std::nullopt);
+        AppController app(
+            settings, {scheduler, pasteboard, linkOpener, access, presenters, alerts, panels, &shortcuts});
+        const bool migrated = c.cleared && c.expected;
+        EXPECT_EQ(shortcuts.shortcut(AppController::togglePanelShortcutName), c.expected);
+        EXPECT_EQ(settings.contains("globalHotKey"), !migrated);
+    }
 }
 
 } // namespace

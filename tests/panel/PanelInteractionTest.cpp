@@ -1,5 +1,7 @@
 #include "PanelFixture.h"
 #include "panel/GrowingTextView.h"
+#include "panel/PanelGeometry.h"
+#include "panel/PanelStyle.h"
 #include "panel/ShellCommands.h"
 
 #include <QLineEdit>
@@ -259,6 +261,26 @@ TEST_F(PanelInteractionTest, DraggingReordersLiveByTheHalfOfTheRowUnderThePointe
     view->setDraggedTaskID(idOf(doc, "A"));
     EXPECT_FALSE(view->performDrop(targetOver("A", true)));
     EXPECT_FALSE(view->validateDrop({idOf(doc, "A"), TaskSection::working, 40, 0}));
+}
+
+TEST_F(PanelInteractionTest, LinksShowThePointingHandOnceTheirPlacesAreKnown) {
+    OpenDocument& doc = open("Links.vesk", "Read [the docs](https://example.com/docs) now\n---\n---\n");
+    doc.panel->showPanel();
+    settle();
+    VeskPanelRootView* view = doc.panel->rootView();
+    const auto rows = view->layoutRows();
+    const QFont font = PanelStyle::taskFont(TaskSection::working);
+    const QPoint overLabel(
+        int(PanelGeometry::textLeft + QFontMetricsF(font).horizontalAdvance("Read the") + 1),
+        int(rows[1].top + PanelGeometry::rowPadding + PanelStyle::lineHeight(font) / 2));
+    const QPoint overPlainText(int(PanelGeometry::textLeft + 2), overLabel.y());
+    QTest::mouseMove(view->viewport(), overLabel);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor); // not worked out yet
+    scheduler.advanceBy(std::chrono::milliseconds(120));
+    QTest::mouseMove(view->viewport(), overLabel + QPoint(1, 0));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(view->viewport(), overPlainText);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(PanelInteractionTest, RevealsScrollTheSelectionIntoViewButClicksDoNot) {
