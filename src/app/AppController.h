@@ -138,6 +138,7 @@ private:
     void loadRecentFiles();
     void recordRecentFile(const QString& path);
     void removeRecentFile(const RecentFileEntry& entry);
+    void setRecentFiles(const QList<RecentFileEntry>& entries);
     void persistRecentFiles();
     void persistOpenDocuments();
     void persistOpenDocuments(const QStringList& paths);

@@ -87,6 +87,11 @@ void AppController::recordRecentFile(const QString& path) {
         if (entry.url != path && entries.size() < maximumRecentFiles)
             entries.append(entry);
     }
+    setRecentFiles(entries);
+}
+
+// Stores and announces a changed list; an equal one changes nothing.
+void AppController::setRecentFiles(const QList<RecentFileEntry>& entries) {
     if (entries == m_recentFiles)
         return;
     m_recentFiles = entries;
@@ -102,16 +107,9 @@ void AppController::persistRecentFiles() {
 }
 
 void AppController::removeRecentFile(const RecentFileEntry& removed) {
-    QList<RecentFileEntry> entries;
-    for (const RecentFileEntry& entry : m_recentFiles) {
-        if (entry.url != removed.url)
-            entries.append(entry);
-    }
-    if (entries == m_recentFiles)
-        return;
-    m_recentFiles = entries;
-    persistRecentFiles();
-    emit changed();
+    QList<RecentFileEntry> entries = m_recentFiles;
+    entries.removeIf([&removed](const RecentFileEntry& entry) { return entry.url == removed.url; });
+    setRecentFiles(entries);
 }
 
 void AppController::clearRecentFiles() {

@@ -1,5 +1,6 @@
 #include "app/KeyboardControlsPanelController.h"
 
+#include "app/SmallWindows.h"
 #include "panel/PanelStyle.h"
 
 #include <QApplication>
@@ -155,20 +156,14 @@ void KeyboardControlsPanelController::makePanel() {
 }
 
 void KeyboardControlsPanelController::refreshContent() {
-    QLayout* layout = m_panel->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    layout->addWidget(makeKeyboardControlsView(sections(
-        m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName(), QStringLiteral("Shift+N"))));
+    SmallWindows::replaceContent(m_panel, makeKeyboardControlsView(sections(
+                                              m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName(),
+                                              QStringLiteral("Shift+N"))));
 }
 
 void KeyboardControlsPanelController::showPanel() {
     if (!m_panel)
         makePanel();
     refreshContent();
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    SmallWindows::bringToFront(m_panel);
 }

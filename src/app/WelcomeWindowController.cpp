@@ -1,6 +1,7 @@
 #include "app/WelcomeWindowController.h"
 
 #include "app/AppIcons.h"
+#include "app/SmallWindows.h"
 #include "panel/PanelStyle.h"
 
 #include <QApplication>
@@ -91,21 +92,14 @@ void WelcomeWindowController::makeWindow() {
 }
 
 void WelcomeWindowController::refreshContent() {
-    QLayout* layout = m_window->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    layout->addWidget(makeWelcomeView(m_onNewFile, m_onOpenFile));
+    SmallWindows::replaceContent(m_window, makeWelcomeView(m_onNewFile, m_onOpenFile));
 }
 
 void WelcomeWindowController::showWindow() {
     if (!m_window)
         makeWindow();
     refreshContent();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    SmallWindows::bringToFront(m_window);
 }
 
 void WelcomeWindowController::hideWindow() {
