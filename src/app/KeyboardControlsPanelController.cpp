@@ -67,6 +67,13 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
     QFont shortcutFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     shortcutFont.setPointSizeF(QApplication::font().pointSizeF());
     shortcutFont.setWeight(QFont::DemiBold);
+    // One shortcut column for every section, wide enough for the longest key name here.
+    int shortcutColumnWidth = 110;
+    for (const auto& section : sections) {
+        for (const auto& row : section.rows)
+            shortcutColumnWidth =
+                std::max(shortcutColumnWidth, QFontMetrics(shortcutFont).horizontalAdvance(row.shortcut));
+    }
     for (const auto& section : sections) {
         auto* block = new QVBoxLayout;
         block->setSpacing(10);
@@ -75,7 +82,7 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
         auto* rows = new QGridLayout;
         rows->setHorizontalSpacing(14);
         rows->setVerticalSpacing(8);
-        rows->setColumnMinimumWidth(0, 110);
+        rows->setColumnMinimumWidth(0, shortcutColumnWidth);
         rows->setColumnStretch(1, 1);
         for (int i = 0; i < section.rows.size(); ++i) {
             auto* shortcut = new QLabel(section.rows[i].shortcut);

@@ -79,7 +79,8 @@ WelcomeWindowController::~WelcomeWindowController() {
 }
 
 void WelcomeWindowController::makeWindow() {
-    m_window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowCloseButtonHint);
     m_window->setWindowTitle(QStringLiteral("Welcome to Vesk"));
     m_window->setObjectName(QStringLiteral("WelcomeWindow"));
     m_window->setFixedSize(windowSize);
