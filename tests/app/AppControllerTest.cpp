@@ -11,6 +11,7 @@
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/TestDesktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,7 @@
 
 namespace {
 
-class AppControllerTest : public ::testing::Test {
+class AppControllerTest : public ::testing::Test, public TestDesktop {
 protected:
     ~AppControllerTest() override {
         controller.reset();
@@ -79,15 +80,6 @@ protected:
         return active ? QFileInfo(*active->selectedFileURL()).completeBaseName() : QString("<none>");
     }
 
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath("settings.ini"), QSettings::IniFormat};
-    ManualScheduler scheduler;
-    FakePasteboard pasteboard;
-    FakeLinkOpener linkOpener;
-    CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters;
-    FakeAlerts alerts;
-    FakeFilePanels panels;
     std::unique_ptr<AppController> controller;
 };
 

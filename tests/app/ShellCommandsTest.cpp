@@ -14,6 +14,7 @@
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/TestDesktop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,7 +59,7 @@ QList<RecognizedTextLine> lines(const QStringList& texts) {
 }
 
 // A started shell on fakes with a real capture coordinator, itself on the capture fakes.
-struct Shell {
+struct Shell : TestDesktop {
     Shell() { QGuiApplication::setDesktopFileName(u"vesk"_s); }
     ~Shell() {
         controller.reset();
@@ -145,15 +146,6 @@ struct Shell {
         return windows;
     }
 
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
-    ManualScheduler scheduler;
-    FakePasteboard pasteboard;
-    FakeLinkOpener linkOpener;
-    CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters;
-    FakeAlerts alerts;
-    FakeFilePanels panels;
     FakeScreenAccess screenAccess;
     FakeRegionSelector regionSelector;
     FakeScreenshotter screenshotter;

@@ -6,6 +6,7 @@
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/TestDesktop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,7 @@
 
 // A document controller on a real file in a temporary folder, watched by the real file presenter; only
 // the alerts and panels are scripted.
-class DocumentControllerFixture : public ::testing::Test {
+class DocumentControllerFixture : public ::testing::Test, public TestDesktop {
 protected:
     using SyncState = VeskDocumentController::SyncState;
 
@@ -72,14 +73,6 @@ protected:
         return result;
     }
 
-    QTemporaryDir folder;
-    ManualScheduler scheduler;
-    FakePasteboard pasteboard;
-    FakeLinkOpener linkOpener;
-    CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters;
-    FakeAlerts alerts;
-    FakeFilePanels panels;
     std::unique_ptr<VeskDocumentController> controller =
         std::make_unique<VeskDocumentController>(VeskDocumentController::Services{
             scheduler, pasteboard, linkOpener, access, presenters, alerts, panels});

@@ -11,6 +11,7 @@
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/TestDesktop.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +20,7 @@
 #include <gtest/gtest.h>
 
 // Open documents with their windows, on real files in a temporary folder and with settings of their own.
-class PanelFixture : public ::testing::Test {
+class PanelFixture : public ::testing::Test, public TestDesktop {
 protected:
     struct OpenDocument {
         std::unique_ptr<VeskDocumentController> document;
@@ -73,14 +74,5 @@ protected:
         settle();
     }
 
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath("settings.ini"), QSettings::IniFormat};
-    ManualScheduler scheduler;
-    FakePasteboard pasteboard;
-    FakeLinkOpener linkOpener;
-    CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters;
-    FakeAlerts alerts;
-    FakeFilePanels panels;
     std::list<OpenDocument> documents;
 };
