@@ -37,13 +37,8 @@ class AppController final : public QObject, public ShellCommands {
 
 public:
     struct Services {
-        Scheduler& scheduler;
-        Pasteboard& pasteboard;
-        LinkOpener& linkOpener;
-        SecurityScopedAccess& securityScopedAccess;
-        FilePresenters& filePresenters;
-        Alerts& alerts;
-        FilePanels& filePanels;
+        // What every open document needs; the scheduler and the alerts serve the shell as well.
+        VeskDocumentController::Services document;
         // The system-wide shortcuts; none where the program runs without them (tests).
         GlobalShortcuts* globalShortcuts = nullptr;
         // The screen capture engine and the clipboard's images; none where they are not needed (tests).

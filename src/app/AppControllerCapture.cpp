@@ -30,7 +30,7 @@ void AppController::setTaskCaptureInProgress(bool inProgress) {
 }
 
 void AppController::presentScreenCaptureMessage(const QString& title, const QString& message) {
-    m_services.alerts.runModal({title, message, {}});
+    m_services.document.alerts.runModal({title, message, {}});
 }
 
 // Beeps while another capture runs; tells why when the active document cannot take a task.
@@ -131,7 +131,7 @@ void AppController::createTaskFromClipboard() {
                            "creating an item from the clipboard.")))
         return;
     VeskDocumentController& destination = *m_activeDocumentController;
-    const auto text = m_services.pasteboard.string();
+    const auto text = m_services.document.pasteboard.string();
     if (const auto task = text ? CapturedTaskText::fromText(*text) : std::nullopt) {
         insertCapturedTask(*task, destination, clipboardNotAdded);
         return;
@@ -178,7 +178,7 @@ void AppController::presentScreenCaptureError(const UserFacingError& error, bool
         presentScreenCaptureMessage(QStringLiteral("Screen capture failed"), error.description());
         return;
     }
-    const int answer = m_services.alerts.runModal(
+    const int answer = m_services.document.alerts.runModal(
         {QStringLiteral("Screen recording access required"),
          error.description(),
          {openSettings, QStringLiteral("Already enabled in Settings?"), QStringLiteral("Cancel")}});
@@ -189,7 +189,7 @@ void AppController::presentScreenCaptureError(const UserFacingError& error, bool
 }
 
 void AppController::presentScreenRecordingReset() {
-    const int answer = m_services.alerts.runModal(
+    const int answer = m_services.document.alerts.runModal(
         {QStringLiteral("Reset Vesk’s screen recording permission?"),
          QStringLiteral(
              "This clears Vesk’s saved screen recording permission so your desktop can ask again. If your "
@@ -204,7 +204,7 @@ void AppController::presentScreenRecordingReset() {
             if (!self)
                 return;
             if (error) {
-                const int choice = self->m_services.alerts.runModal(
+                const int choice = self->m_services.document.alerts.runModal(
                     {QStringLiteral("Couldn’t reset screen recording permission"),
                      QStringLiteral(
                          "In the screen-capture privacy settings, remove Vesk with the minus button. Use "

@@ -14,9 +14,7 @@ const QString fileProblemTitle = QStringLiteral("Vesk hit a file problem");
 }
 
 DocumentContext AppController::makeDocumentContext() {
-    auto document = std::make_shared<VeskDocumentController>(VeskDocumentController::Services{
-        m_services.scheduler, m_services.pasteboard, m_services.linkOpener, m_services.securityScopedAccess,
-        m_services.filePresenters, m_services.alerts, m_services.filePanels});
+    auto document = std::make_shared<VeskDocumentController>(m_services.document);
     const QUuid id = document->id();
     QPointer<AppController> self(this);
     std::weak_ptr<VeskDocumentController> weakDocument = document;
@@ -29,7 +27,8 @@ DocumentContext AppController::makeDocumentContext() {
         if (document && self->m_activeDocumentController == document.get())
             emit self->changed();
     };
-    auto panel = std::make_shared<VeskPanelController>(*document, m_services.scheduler, m_userDefaults);
+    auto panel =
+        std::make_shared<VeskPanelController>(*document, m_services.document.scheduler, m_userDefaults);
     panel->onBecameKey = [self, weakDocument] {
         const auto document = weakDocument.lock();
         if (!self || !document)
@@ -59,7 +58,7 @@ DocumentContext AppController::makeDocumentContext() {
         if (!self || count == *lastCount)
             return;
         *lastCount = count;
-        self->m_services.scheduler.post([self] {
+        self->m_services.document.scheduler.post([self] {
             if (self)
                 self->updateMenuBarCount();
         });
@@ -125,14 +124,14 @@ std::optional<QString> AppController::activeFileURL() const {
 }
 
 void AppController::presentErrorAlert(const QString& message) {
-    m_services.alerts.runModal({fileProblemTitle, message, {}});
+    m_services.document.alerts.runModal({fileProblemTitle, message, {}});
 }
 
 // MARK: - Create, open, close
 
 void AppController::createNewVeskFile() {
-    const auto path =
-        m_services.filePanels.chooseNewTaskListLocation(QDir::home().filePath(QStringLiteral("Vesk.vesk")));
+    const auto path = m_services.document.filePanels.chooseNewTaskListLocation(
+        QDir::home().filePath(QStringLiteral("Vesk.vesk")));
     if (!path)
         return;
     const DocumentContext context = makeDocumentContext();
@@ -150,7 +149,7 @@ void AppController::createNewVeskFile() {
 }
 
 void AppController::openFile() {
-    if (const auto path = m_services.filePanels.chooseTaskListToOpen())
+    if (const auto path = m_services.document.filePanels.chooseTaskListToOpen())
         openFile(*path);
 }
 
@@ -204,7 +203,7 @@ void AppController::revealDocumentContext(const DocumentContext& context) {
         return;
     QPointer<AppController> self(this);
     std::weak_ptr<VeskPanelController> panel = context.panelController;
-    m_services.scheduler.post([self, panel] {
+    m_services.document.scheduler.post([self, panel] {
         const auto shownPanel = panel.lock();
         if (!self || !shownPanel)
             return;

@@ -127,7 +127,7 @@ void AppController::openRecentFile(const RecentFileEntry& entry) {
     }
     // Access started here is handed to a newly opened document, which stops it when its window closes;
     // in every other case it is stopped again here, so each start has exactly one stop.
-    SecurityScopedAccess& access = m_services.securityScopedAccess;
+    SecurityScopedAccess& access = m_services.document.securityScopedAccess;
     const bool started = access.startAccessing(resolved->path);
     const bool wasOpen = documentContext(resolved->path).has_value();
     const bool opened = openFile(resolved->path, started);
@@ -196,7 +196,7 @@ bool AppController::restoreOpenDocumentsIfPossible() {
     if (!stored || stored->isEmpty())
         return false;
     m_isRestoringOpenDocuments = true;
-    SecurityScopedAccess& access = m_services.securityScopedAccess;
+    SecurityScopedAccess& access = m_services.document.securityScopedAccess;
     QList<DocumentContext> restored;
     for (const QByteArray& bookmark : *stored) {
         const auto resolved = FileBookmarks::resolve(bookmark);
@@ -237,7 +237,7 @@ bool AppController::restoreOpenDocumentsIfPossible() {
     QList<std::weak_ptr<VeskPanelController>> panels;
     for (const DocumentContext& context : restored)
         panels.append(context.panelController);
-    m_services.scheduler.post([panels] {
+    m_services.document.scheduler.post([panels] {
         for (const auto& weakPanel : panels) {
             if (const auto panel = weakPanel.lock())
                 panel->refreshDisplayedMetadata();

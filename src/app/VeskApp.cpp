@@ -46,10 +46,12 @@ struct VeskApp::Parts {
         userDefaults,
         {scheduler, screenAccess, regionSelector, screenshotter, textRecognizer, commandRunner, log}};
     VeskAppDelegate delegate;
-    AppController appController{userDefaults,
-                                {scheduler, pasteboard, linkOpener, securityScopedAccess, filePresenters,
-                                 alerts, filePanels, &globalShortcuts, &screenCaptureCoordinator,
-                                 &pasteboard}};
+    AppController appController{
+        userDefaults,
+        {{scheduler, pasteboard, linkOpener, securityScopedAccess, filePresenters, alerts, filePanels},
+         &globalShortcuts,
+         &screenCaptureCoordinator,
+         &pasteboard}};
     VeskMenus menus{appController};
     QPointer<PreferencesView> preferences;
 };

@@ -38,9 +38,7 @@ protected:
     }
 
     AppController& start() {
-        controller = std::make_unique<AppController>(
-            settings,
-            AppController::Services{scheduler, pasteboard, linkOpener, access, presenters, alerts, panels});
+        controller = std::make_unique<AppController>(settings, AppController::Services{documentServices()});
         controller->startAppShellIfNeeded();
         settle();
         return *controller;
@@ -292,8 +290,7 @@ TEST_F(AppControllerTest, AnOlderShowOrHideShortcutIsTakenOverOnlyWhenItDecodes)
         shortcuts.define(AppController::togglePanelShortcutName, {49, 6144});
         if (c.cleared)
             shortcuts.setShortcut(AppController::togglePanelShortcutName, std::nullopt);
-        AppController app(
-            settings, {scheduler, pasteboard, linkOpener, access, presenters, alerts, panels, &shortcuts});
+        AppController app(settings, {documentServices(), &shortcuts});
         const bool migrated = c.cleared && c.expected;
         EXPECT_EQ(shortcuts.shortcut(AppController::togglePanelShortcutName), c.expected);
         EXPECT_EQ(settings.contains("globalHotKey"), !migrated);

@@ -68,8 +68,8 @@ struct Shell : TestDesktop {
 
     AppController& start(GlobalShortcuts* globalShortcuts = nullptr) {
         controller = std::make_unique<AppController>(
-            settings, AppController::Services{scheduler, pasteboard, linkOpener, access, presenters, alerts,
-                                              panels, globalShortcuts, &coordinator, &imageClipboard});
+            settings,
+            AppController::Services{documentServices(), globalShortcuts, &coordinator, &imageClipboard});
         controller->startAppShellIfNeeded();
         settle();
         return *controller;

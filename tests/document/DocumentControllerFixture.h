@@ -74,7 +74,6 @@ protected:
     }
 
     std::unique_ptr<VeskDocumentController> controller =
-        std::make_unique<VeskDocumentController>(VeskDocumentController::Services{
-            scheduler, pasteboard, linkOpener, access, presenters, alerts, panels});
+        std::make_unique<VeskDocumentController>(documentServices());
     QStringList reportedPaths;
 };

@@ -34,8 +34,7 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(contents);
         file.close();
-        auto document = std::make_unique<VeskDocumentController>(VeskDocumentController::Services{
-            scheduler, pasteboard, linkOpener, access, presenters, alerts, panels});
+        auto document = std::make_unique<VeskDocumentController>(documentServices());
         document->loadRecognizedDocument(path, false);
         auto panel = std::make_unique<VeskPanelController>(*document, scheduler, settings);
         documents.push_back({std::move(document), std::move(panel)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/VeskDocumentController.h"
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/InotifyFileObserver.h"
 #include "support/FakeServices.h"
@@ -20,4 +21,8 @@ struct TestDesktop {
     InotifyFilePresenters presenters;
     FakeAlerts alerts;
     FakeFilePanels panels;
+
+    VeskDocumentController::Services documentServices() {
+        return {scheduler, pasteboard, linkOpener, access, presenters, alerts, panels};
+    }
 };
