@@ -89,7 +89,7 @@ public:
         double yInRow;
     };
     std::optional<DropTarget> dropTargetAt(double viewportY);
-    void setDraggedTaskID(const std::optional<QUuid>& id) { m_draggedTaskID = id; }
+    void setDraggedTaskID(const std::optional<QUuid>& id);
     bool validateDrop(const DropTarget& target) const;
     void performLiveReorder(const DropTarget& target);
     bool performDrop(const DropTarget& target);
@@ -145,6 +145,7 @@ private:
     void paintIcon(QPainter& painter, const LayoutRow& row, const QFont& font) const;
     void paintTaskText(QPainter& painter, const LayoutRow& row);
     void paintDragLift(QPainter& painter, const QRectF& rowRect) const;
+    void animateDragLift(bool lifted);
     void requestLinkRegions(const QString& text, double width, const QFont& font,
                             std::optional<int> lineLimit);
 
@@ -218,7 +219,10 @@ private:
     double m_transitionProgress = 1;
     QVariantAnimation* m_transitionAnimation = nullptr;
 
-    // Gestures.
+    // Gestures. The dragged row is lifted and set down over a short animation.
+    std::optional<QUuid> m_liftedTaskID;
+    double m_liftProgress = 0;
+    QVariantAnimation* m_liftAnimation = nullptr;
     PanelKeyboardMonitor* m_keyboardMonitor = nullptr;
     std::optional<QPoint> m_pressPosition;
     std::optional<QUuid> m_pressedTaskID;

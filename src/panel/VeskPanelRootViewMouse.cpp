@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 void VeskPanelRootView::addMenuItem(QMenu& menu, const QString& title, bool enabled,
                                     std::function<void()> action) {
@@ -97,8 +98,7 @@ bool VeskPanelRootView::eventFilter(QObject* watched, QEvent* event) {
 void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section) {
     if (!m_session.canReorderItem(id, section))
         return;
-    m_draggedTaskID = id;
-    viewport()->update();
+    setDraggedTaskID(id);
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
     data->setText(uuidString(id));
@@ -107,9 +107,36 @@ void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section) 
     clear.fill(Qt::transparent);
     drag->setPixmap(clear);
     drag->exec(Qt::MoveAction);
-    // However the drag ended, the row is no longer lifted.
-    m_draggedTaskID.reset();
+    // However the drag ended, the row is set down.
+    setDraggedTaskID(std::nullopt);
+}
+
+void VeskPanelRootView::setDraggedTaskID(const std::optional<QUuid>& id) {
+    if (id == m_draggedTaskID)
+        return;
+    m_draggedTaskID = id;
+    animateDragLift(id.has_value());
     viewport()->update();
+}
+
+void VeskPanelRootView::animateDragLift(bool lifted) {
+    if (lifted)
+        m_liftedTaskID = m_draggedTaskID;
+    delete m_liftAnimation;
+    m_liftAnimation = new QVariantAnimation(this);
+    m_liftAnimation->setStartValue(m_liftProgress);
+    m_liftAnimation->setEndValue(lifted ? 1.0 : 0.0);
+    m_liftAnimation->setDuration(160);
+    m_liftAnimation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_liftAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_liftProgress = value.toDouble();
+        viewport()->update();
+    });
+    connect(m_liftAnimation, &QVariantAnimation::finished, this, [this, lifted] {
+        if (!lifted)
+            m_liftedTaskID.reset();
+    });
+    m_liftAnimation->start();
 }
 
 std::optional<VeskPanelRootView::DropTarget> VeskPanelRootView::dropTargetAt(double viewportY) {
@@ -144,8 +171,7 @@ void VeskPanelRootView::performLiveReorder(const DropTarget& target) {
 bool VeskPanelRootView::performDrop(const DropTarget& target) {
     const bool performed = m_draggedTaskID && *m_draggedTaskID != target.id &&
                            m_session.canReorderItem(*m_draggedTaskID, target.section);
-    m_draggedTaskID.reset();
-    viewport()->update();
+    setDraggedTaskID(std::nullopt);
     return performed;
 }
 

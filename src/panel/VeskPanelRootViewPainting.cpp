@@ -176,7 +176,7 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
         const SessionSelection selection = SessionSelection::task(task->id);
         const QRectF rowRect(listSidePadding, row.top, m_scrollContentWidth - 2 * listSidePadding,
                              fullHeight);
-        if (m_draggedTaskID == task->id)
+        if (m_liftedTaskID == task->id && m_liftProgress > 0)
             paintDragLift(painter, rowRect);
         const QRectF highlight =
             rowRect.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY);
@@ -193,16 +193,19 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
 }
 
 // A dragged row is lifted: a little larger, over a soft shadow.
+// A dragged row is lifted: a little larger, over a soft shadow, both growing with the lift.
 void VeskPanelRootView::paintDragLift(QPainter& painter, const QRectF& rowRect) const {
     const QPointF centre = rowRect.center();
+    const double scale = 1 + 0.018 * m_liftProgress;
     painter.translate(centre);
-    painter.scale(1.018, 1.018);
+    painter.scale(scale, scale);
     painter.translate(-centre);
+    const int alpha = int(0.12 * 255 / 4 * m_liftProgress);
     for (int ring = 8; ring > 0; ring -= 2) {
         const QRectF shadow =
             rowRect.adjusted(highlightInsetX - ring / 2.0, highlightInsetY - ring / 2.0 + 3,
                              -highlightInsetX + ring / 2.0, -highlightInsetY + ring / 2.0 + 3);
-        fillRoundedRect(painter, shadow, highlightRadius + ring / 2.0, QColor(0, 0, 0, int(0.12 * 255 / 4)));
+        fillRoundedRect(painter, shadow, highlightRadius + ring / 2.0, QColor(0, 0, 0, alpha));
     }
     fillRoundedRect(painter,
                     rowRect.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY),
