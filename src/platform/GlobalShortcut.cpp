@@ -171,42 +171,48 @@ std::optional<quint32> x11KeysymForCarbonKeyCode(int carbonKeyCode) {
     return row->keysym;
 }
 
+namespace {
+
+// The one table of the modifiers: the stored flag, Qt's modifier and the X11 mask it stands for.
+struct ModifierRow {
+    int carbon;
+    Qt::KeyboardModifier qt;
+    quint16 X11ModifierMasks::*x11;
+};
+
+constexpr ModifierRow modifierRows[] = {
+    {CarbonModifier::control, Qt::ControlModifier, &X11ModifierMasks::control},
+    {CarbonModifier::option, Qt::AltModifier, &X11ModifierMasks::alt},
+    {CarbonModifier::command, Qt::MetaModifier, &X11ModifierMasks::super},
+    {CarbonModifier::shift, Qt::ShiftModifier, &X11ModifierMasks::shift},
+};
+
+} // namespace
+
 Qt::KeyboardModifiers qtModifiersForCarbon(int carbonModifiers) {
     Qt::KeyboardModifiers modifiers;
-    if (carbonModifiers & CarbonModifier::control)
-        modifiers |= Qt::ControlModifier;
-    if (carbonModifiers & CarbonModifier::option)
-        modifiers |= Qt::AltModifier;
-    if (carbonModifiers & CarbonModifier::command)
-        modifiers |= Qt::MetaModifier;
-    if (carbonModifiers & CarbonModifier::shift)
-        modifiers |= Qt::ShiftModifier;
+    for (const ModifierRow& row : modifierRows) {
+        if (carbonModifiers & row.carbon)
+            modifiers |= row.qt;
+    }
     return modifiers;
 }
 
 int carbonModifiersForQt(Qt::KeyboardModifiers modifiers) {
     int flags = 0;
-    if (modifiers & Qt::ControlModifier)
-        flags |= CarbonModifier::control;
-    if (modifiers & Qt::AltModifier)
-        flags |= CarbonModifier::option;
-    if (modifiers & Qt::MetaModifier)
-        flags |= CarbonModifier::command;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= CarbonModifier::shift;
+    for (const ModifierRow& row : modifierRows) {
+        if (modifiers & row.qt)
+            flags |= row.carbon;
+    }
     return flags;
 }
 
 quint16 x11ModifierMask(int carbonModifiers, const X11ModifierMasks& masks) {
     quint16 mask = 0;
-    if (carbonModifiers & CarbonModifier::control)
-        mask |= masks.control;
-    if (carbonModifiers & CarbonModifier::option)
-        mask |= masks.alt;
-    if (carbonModifiers & CarbonModifier::command)
-        mask |= masks.super;
-    if (carbonModifiers & CarbonModifier::shift)
-        mask |= masks.shift;
+    for (const ModifierRow& row : modifierRows) {
+        if (carbonModifiers & row.carbon)
+            mask |= masks.*row.x11;
+    }
     return mask;
 }
 
