@@ -59,7 +59,7 @@ QList<RecognizedTextLine> lines(const QStringList& texts) {
 }
 
 // A started shell on fakes with a real capture coordinator, itself on the capture fakes.
-struct Shell : TestDesktop {
+struct Shell : TestDesktop, FakeCaptureServices {
     Shell() { QGuiApplication::setDesktopFileName(u"vesk"_s); }
     ~Shell() {
         controller.reset();
@@ -146,15 +146,7 @@ struct Shell : TestDesktop {
         return windows;
     }
 
-    FakeScreenAccess screenAccess;
-    FakeRegionSelector regionSelector;
-    FakeScreenshotter screenshotter;
-    FakeTextRecognizer textRecognizer;
-    CommandRunner commandRunner;
-    RecordingLog log;
-    ScreenCaptureCoordinator coordinator{
-        settings,
-        {scheduler, screenAccess, regionSelector, screenshotter, textRecognizer, commandRunner, log}};
+    ScreenCaptureCoordinator coordinator{settings, captureServices(scheduler)};
     FakeImageClipboard imageClipboard;
     std::unique_ptr<AppController> controller;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelector.h"
+#include "platform/CommandRunner.h"
 #include "platform/ScreenAccess.h"
 #include "platform/Screenshotter.h"
 #include "platform/SystemLog.h"
@@ -87,4 +89,18 @@ public:
     }
 
     QList<Entry> entries;
+};
+
+// The services of a capture engine, all faked but the command runner, which runs harmless stand-ins.
+struct FakeCaptureServices {
+    ScreenCaptureCoordinator::Services captureServices(Scheduler& scheduler) {
+        return {scheduler, screenAccess, regionSelector, screenshotter, textRecognizer, commandRunner, log};
+    }
+
+    FakeScreenAccess screenAccess;
+    FakeRegionSelector regionSelector;
+    FakeScreenshotter screenshotter;
+    FakeTextRecognizer textRecognizer;
+    CommandRunner commandRunner;
+    RecordingLog log;
 };

@@ -41,7 +41,7 @@ RecognizedTextLine line(const QString& text, double y) {
 const QList<RecognizedTextLine> twoLines = {line(u"Call the bakery"_s, 0.2), line(u"Buy milk"_s, 0.7)};
 
 // A coordinator on fakes; the permission reset runs real commands.
-struct CoordinatorFixture {
+struct CoordinatorFixture : FakeCaptureServices {
     CoordinatorFixture() { QGuiApplication::setDesktopFileName(u"vesk"_s); }
 
     void capture() {
@@ -62,15 +62,7 @@ struct CoordinatorFixture {
     QTemporaryDir folder;
     QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
     ManualScheduler scheduler;
-    FakeScreenAccess screenAccess;
-    FakeRegionSelector regionSelector;
-    FakeScreenshotter screenshotter;
-    FakeTextRecognizer textRecognizer;
-    CommandRunner commandRunner;
-    RecordingLog log;
-    ScreenCaptureCoordinator coordinator{
-        settings,
-        {scheduler, screenAccess, regionSelector, screenshotter, textRecognizer, commandRunner, log}};
+    ScreenCaptureCoordinator coordinator{settings, captureServices(scheduler)};
     std::vector<Outcome> outcomes;
 };
 
