@@ -21,6 +21,9 @@ DocumentWindow::DocumentWindow(QWidget* content, QWidget* parent)
     m_searchField->setObjectName(QStringLiteral("vesk.search"));
     m_searchField->setPlaceholderText(QStringLiteral("Search"));
     m_searchField->setClearButtonEnabled(true);
+    // Only a click, Ctrl+F or "/" puts the focus here: when Qt picks a widget by itself (a new tab, the
+    // window coming back to the front) the first letter typed must not turn into a filter.
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
     m_searchField->setFixedWidth(searchFieldWidth);
     m_toolbar->addWidget(m_searchField);
 

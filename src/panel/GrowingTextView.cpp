@@ -19,7 +19,6 @@ GrowingTextView::GrowingTextView(Scheduler& scheduler, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setTabChangesFocus(true);
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -73,7 +72,8 @@ void GrowingTextView::setTextColor(const QColor& color) {
 
 void GrowingTextView::keyPressEvent(QKeyEvent* event) {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && (event->modifiers() & Qt::ShiftModifier)) {
+    // Alt is the line-break modifier of other desktops' editors; it breaks the line here too.
+    if (isReturn && (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
         if (m_isEditable)
             textCursor().insertText(QStringLiteral("\n"));
         return;

@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-PanelKeyboardMonitor::PanelKeyboardMonitor(QWidget* window, std::function<bool(QKeyEvent*)> wouldConsume,
-                                           std::function<bool(QKeyEvent*)> onKeyDown)
-    : QObject(window), m_window(window), m_wouldConsume(std::move(wouldConsume)),
+PanelKeyboardMonitor::PanelKeyboardMonitor(QWidget* page, std::function<bool(QKeyEvent*)> wouldConsume,
+                                           KeyHandler onKeyDown)
+    : QObject(page), m_page(page), m_wouldConsume(std::move(wouldConsume)),
       m_onKeyDown(std::move(onKeyDown)) {
     qApp->installEventFilter(this);
 }
@@ -15,14 +15,18 @@ PanelKeyboardMonitor::~PanelKeyboardMonitor() {
     qApp->removeEventFilter(this);
 }
 
-bool PanelKeyboardMonitor::belongsToWindow(QObject* watched) const {
+// Pages that are not their window's current tab are hidden, so a shown page speaks for its whole window.
+QWidget* PanelKeyboardMonitor::receiverOnPage(QObject* watched) const {
     auto* widget = qobject_cast<QWidget*>(watched);
-    return widget && (widget == m_window || m_window->isAncestorOf(widget)) && m_window->isVisible();
+    return widget && m_page->isVisible() && widget->window() == m_page->window() ? widget : nullptr;
 }
 
 bool PanelKeyboardMonitor::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !belongsToWindow(watched))
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    QWidget* receiver = receiverOnPage(watched);
+    if (!receiver)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {
@@ -33,5 +37,5 @@ bool PanelKeyboardMonitor::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    return m_onKeyDown(key);
+    return m_onKeyDown(receiver, key);
 }

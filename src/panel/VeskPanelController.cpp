@@ -87,8 +87,7 @@ void VeskPanelController::showPanel() {
     group->show();
     group->raise();
     group->activateWindow();
-    if (!isSearchFieldFocused())
-        m_panel->content()->setFocus(Qt::ActiveWindowFocusReason);
+    rootView()->focusListOrEditor();
 }
 
 void VeskPanelController::hidePanel() {
@@ -226,6 +225,10 @@ bool VeskPanelController::windowShouldClose() {
 
 void VeskPanelController::windowDidBecomeKey() {
     m_windowState.setActive(true);
+    // A page shown by a tab switch or a window brought back to the front goes on where its keys went: the
+    // list or its open editor.
+    if (!rootView()->holdsFocus())
+        rootView()->focusListOrEditor();
     if (onBecameKey)
         onBecameKey();
 }

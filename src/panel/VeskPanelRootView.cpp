@@ -54,6 +54,7 @@ VeskPanelRootView::~VeskPanelRootView() {
 // MARK: - Observing the session
 
 void VeskPanelRootView::handleSessionChange() {
+    closeEditorsTheSessionClosed();
     if (m_session.selection() != m_lastSelection) {
         m_lastSelection = m_session.selection();
         m_contextMenuTargetItemID.reset();
@@ -110,6 +111,7 @@ void VeskPanelRootView::relayout() {
     m_layout = std::move(rows);
     m_contentHeight = y + listVerticalPadding;
     updateScrollRange();
+    closeEditorsTheSessionClosed();
     syncInputEditor();
     syncInlineEditor();
     placeEditors();
@@ -274,10 +276,8 @@ GrowingTextView* VeskPanelRootView::makeEditor() {
 }
 
 void VeskPanelRootView::syncInputEditor() {
-    if (!m_session.isCreatingNewItem()) {
-        delete m_inputEditor;
+    if (!m_session.isCreatingNewItem())
         return;
-    }
     if (!m_inputEditor) {
         m_inputEditor = makeEditor();
         m_inputEditor->setFont(PanelStyle::title3Font());
@@ -299,10 +299,6 @@ void VeskPanelRootView::syncInputEditor() {
 
 void VeskPanelRootView::syncInlineEditor() {
     const auto& edit = m_session.inlineEditState();
-    if (!edit || m_inlineEditorItemID != edit->itemID) {
-        delete m_inlineEditor;
-        m_inlineEditorItemID.reset();
-    }
     if (!edit)
         return;
     const auto section = m_session.section(edit->itemID);
@@ -371,7 +367,9 @@ void VeskPanelRootView::showEvent(QShowEvent* event) {
     if (!m_keyboardMonitor && parentWidget()) {
         m_keyboardMonitor = new PanelKeyboardMonitor(
             parentWidget(), [this](QKeyEvent* key) { return keyAction(key).has_value(); },
-            [this](QKeyEvent* key) { return handleKeyDown(key); });
+            [this](QWidget* receiver, QKeyEvent* key) {
+                return handleKeyDown(key) || deliverTypedAheadKey(receiver, key);
+            });
     }
     syncExpandedSelection();
     scheduleReveal();

@@ -77,6 +77,10 @@ public:
     bool handleKeyDown(QKeyEvent* event);
     bool isKeyboardNavigationBurstActive() const;
 
+    // The keyboard focus of the page: the open editor, else the list.
+    void focusListOrEditor();
+    bool holdsFocus() const;
+
     // The context menu of a task row, its target outline, and the drop side of dragging.
     std::unique_ptr<QMenu> taskContextMenu(const QUuid& id);
     void handleContextMenuPress(const QUuid& id);
@@ -127,6 +131,10 @@ private:
     void syncInputEditor();
     void syncInlineEditor();
     GrowingTextView* makeEditor();
+    void closeEditor(QPointer<GrowingTextView>& editor);
+    void closeEditorsTheSessionClosed();
+    GrowingTextView* editorTakingKeys();
+    bool deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event);
 
     // Layout.
     void appendSection(QList<LayoutRow>& rows, double& y, TaskSection section, const QList<RenderedRow>& all);
@@ -156,6 +164,7 @@ private:
 
     // Keys.
     std::optional<std::function<void()>> keyAction(const QKeyEvent* event);
+    std::optional<std::function<void()>> editorAction(const QString& text, bool shift);
     std::optional<std::function<void()>> commandKeyAction(const QKeyEvent* event, const QString& text,
                                                           bool shift, bool textEntry);
     std::optional<std::function<void()>> plainKeyAction(const QKeyEvent* event, const QString& text,
@@ -224,6 +233,7 @@ private:
     double m_liftProgress = 0;
     QVariantAnimation* m_liftAnimation = nullptr;
     PanelKeyboardMonitor* m_keyboardMonitor = nullptr;
+    bool m_isDeliveringTypedAheadKey = false;
     std::optional<QPoint> m_pressPosition;
     std::optional<QUuid> m_pressedTaskID;
 

@@ -5,10 +5,8 @@
 #include "panel/TabGroupWindow.h"
 #include "panel/VeskPanelRootView.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -28,26 +26,6 @@ QString keyText(const QKeyEvent* event) {
     return event->text().toLower();
 }
 
-// What the focused text editor would do with a standard editing key, if it can.
-std::optional<std::function<void()>> editorAction(const QString& text, bool shift) {
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* edit = qobject_cast<QTextEdit*>(focus)) {
-        if (text == u"a")
-            return [edit] { edit->selectAll(); };
-        if (text == u"z" && !shift && edit->document()->isUndoAvailable())
-            return [edit] { edit->undo(); };
-        if (text == u"z" && shift && edit->document()->isRedoAvailable())
-            return [edit] { edit->redo(); };
-        if (text == u"x")
-            return [edit] { edit->cut(); };
-        if (text == u"c")
-            return [edit] { edit->copy(); };
-        if (text == u"v")
-            return [edit] { edit->paste(); };
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 void VeskPanelRootView::recordKeyboardNavigationEvent(bool isRepeat) {
@@ -56,6 +34,26 @@ void VeskPanelRootView::recordKeyboardNavigationEvent(bool isRepeat) {
                                     now - m_lastKeyboardNavigationTimestamp <= burstWindow);
     m_lastKeyboardNavigationTimestamp = now;
     m_keyboardNavigationBurstUntil = burst ? now + burstWindow : now;
+}
+
+// What the open editor would do with a standard editing key, if it can.
+std::optional<std::function<void()>> VeskPanelRootView::editorAction(const QString& text, bool shift) {
+    GrowingTextView* edit = editorTakingKeys();
+    if (!edit)
+        return std::nullopt;
+    if (text == u"a")
+        return [edit] { edit->selectAll(); };
+    if (text == u"z" && !shift && edit->document()->isUndoAvailable())
+        return [edit] { edit->undo(); };
+    if (text == u"z" && shift && edit->document()->isRedoAvailable())
+        return [edit] { edit->redo(); };
+    if (text == u"x")
+        return [edit] { edit->cut(); };
+    if (text == u"c")
+        return [edit] { edit->copy(); };
+    if (text == u"v")
+        return [edit] { edit->paste(); };
+    return std::nullopt;
 }
 
 TabGroupWindow* VeskPanelRootView::tabGroup() const {

@@ -1,0 +1,72 @@
+// Where the page's keyboard focus goes: to the editor the session has open, else to the list, never lost.
+#include "core/session/SessionController.h"
+#include "document/VeskDocumentController.h"
+#include "panel/VeskPanelRootView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+GrowingTextView* VeskPanelRootView::editorTakingKeys() {
+    const bool inputSelected = m_session.selection() == SessionSelection::input();
+    if (!inputSelected && !m_session.inlineEditState())
+        return nullptr;
+    if (VeskDocumentController::blocksEditing(m_documentController.syncState()))
+        return nullptr;
+    layoutRows(); // the editor is made with the layout, which may still be waiting for its turn
+    GrowingTextView* editor = inputSelected ? m_inputEditor.data() : m_inlineEditor.data();
+    return editor && editor->isVisibleTo(this) ? editor : nullptr;
+}
+
+bool VeskPanelRootView::holdsFocus() const {
+    const QWidget* focus = window()->focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void VeskPanelRootView::focusListOrEditor() {
+    if (GrowingTextView* editor = editorTakingKeys())
+        editor->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+// An editor that closes while it holds the focus hands it to the list; a widget hidden with the focus would
+// pass it on to the next one in the window, the search field among them.
+void VeskPanelRootView::closeEditor(QPointer<GrowingTextView>& editor) {
+    if (!editor)
+        return;
+    GrowingTextView* closing = editor;
+    editor = nullptr;
+    const QWidget* focus = window()->focusWidget();
+    if (!focus || focus == closing)
+        setFocus(Qt::OtherFocusReason);
+    closing->onTextChanged = nullptr;
+    closing->onMeasuredHeightChanged = nullptr;
+    closing->hide();
+    closing->deleteLater(); // it may be inside its own key handler, submitting or cancelling
+}
+
+void VeskPanelRootView::closeEditorsTheSessionClosed() {
+    if (!m_session.isCreatingNewItem())
+        closeEditor(m_inputEditor);
+    const auto& edit = m_session.inlineEditState();
+    if (!edit || m_inlineEditorItemID != edit->itemID) {
+        closeEditor(m_inlineEditor);
+        m_inlineEditorItemID.reset();
+    }
+}
+
+// Keys typed while text entry is open belong to its editor, also those that arrive before the editor has
+// taken the focus (it takes it a turn later, and a long list can keep the next turn away for a while).
+bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event) {
+    if (m_isDeliveringTypedAheadKey ||
+        (m_callbacks.isSearchFieldFocused && m_callbacks.isSearchFieldFocused()))
+        return false;
+    GrowingTextView* editor = editorTakingKeys();
+    if (!editor || receiver == editor || QApplication::focusWidget() == editor)
+        return false;
+    m_isDeliveringTypedAheadKey = true;
+    editor->setFocus(Qt::OtherFocusReason);
+    QApplication::sendEvent(editor, event);
+    m_isDeliveringTypedAheadKey = false;
+    return true;
+}
