@@ -1,10 +1,26 @@
 #include "SessionFixture.h"
 
+#include <cstring>
+
 using namespace std::chrono_literals;
 
 namespace {
 
-class SessionMovesTest : public SessionFixture {};
+class SessionMovesTest : public SessionFixture {
+protected:
+    // The panel's t key: to Next when the selected task can go there, otherwise to Pending.
+    void pressT() {
+        if (session.canMoveSelectedItemToNext())
+            session.moveSelectedItemToNext();
+        else if (session.canMoveSelectedItemToPending())
+            session.moveSelectedItemToPending();
+    }
+    // "t" and " " (Space), one after another with no time between them.
+    void pressKeys(const char* keys) {
+        for (const char* key = keys; *key; ++key)
+            *key == 't' ? pressT() : session.toggleCompletionForSelectedItem();
+    }
+};
 
 TEST_F(SessionMovesTest, SinglePressMovesAPendingTaskToTheBottomOfNextAfterTheWait) {
     load({"N"}, {"P1", "P2"});
@@ -132,6 +148,77 @@ TEST_F(SessionMovesTest, CompletingAWaitingPendingTaskCancelsItsMoveToNext) {
     EXPECT_EQ(titles(TaskSection::completed), QStringList({"P"}));
     EXPECT_EQ(titles(TaskSection::working), QStringList());
     EXPECT_EQ(commits, 1);
+}
+
+// Keys pressed with no time between them, so that one move's list change is still queued when the next
+// move starts, and completion previews end in the same turn. Every move must land, be saved and leave one
+// undo step; undoing them all gives back the document as loaded.
+TEST_F(SessionMovesTest, MovesStartedInQuickSuccessionAllLand) {
+    struct Case {
+        const char* keys; // "t" as the panel's t key, " " as Space; each moves one task
+        Titles next, pending, done;
+        Titles expectedNext, expectedPending, expectedDone;
+    };
+    const QList<Case> cases = {
+        {"tt", {"A", "B", "C"}, {"P"}, {}, {"C"}, {"B", "A", "P"}, {}},
+        {"tt", {}, {}, {"A", "B", "C"}, {"A", "B"}, {}, {"C"}},
+        {"  ", {"A", "B", "C"}, {}, {"D"}, {"C"}, {}, {"B", "A", "D"}},
+        {"   ", {"A", "B", "C", "E"}, {}, {}, {"E"}, {}, {"C", "B", "A"}},
+        {"t ", {"A", "B", "C"}, {}, {}, {"C"}, {"A"}, {"B"}},
+        {"t t", {"A", "B", "C", "E"}, {}, {}, {"E"}, {"C", "A"}, {"B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << '"' << c.keys << "\" on " << c.next.join(',').toStdString());
+        load(c.next, c.pending, c.done);
+        const auto loaded = session.currentDocument();
+        const int moves = int(std::strlen(c.keys));
+        commits = 0;
+        pressKeys(c.keys);
+        scheduler.advanceBy(2s);
+        EXPECT_EQ(titles(TaskSection::working), c.expectedNext);
+        EXPECT_EQ(titles(TaskSection::inbox), c.expectedPending);
+        EXPECT_EQ(titles(TaskSection::completed), c.expectedDone);
+        EXPECT_EQ(commits, moves);
+        for (int undos = 0; undos < moves; ++undos) {
+            EXPECT_TRUE(session.canUndo()) << "after " << undos << " undos";
+            session.undo();
+        }
+        EXPECT_FALSE(session.canUndo());
+        EXPECT_EQ(session.currentDocument(), loaded);
+        EXPECT_EQ(commits, 2 * moves);
+    }
+}
+
+// The second move starts while the first one's list change is still queued; its undo step must hold the
+// first move as done, so that undo steps back one move at a time.
+TEST_F(SessionMovesTest, AMoveStartedBeforeTheLastOnesListChangeIsUndoneOnItsOwn) {
+    for (const char* keys : {"tt", "t "}) {
+        SCOPED_TRACE(keys);
+        load({"A", "B", "C"});
+        select("A");
+        pressKeys(keys);
+        scheduler.advanceBy(2s);
+        session.undo();
+        EXPECT_EQ(titles(TaskSection::working), QStringList({"B", "C"}));
+        EXPECT_EQ(titles(TaskSection::inbox), QStringList({"A"}));
+        EXPECT_EQ(selected(), "B");
+        session.undo();
+        EXPECT_EQ(titles(TaskSection::working), QStringList({"A", "B", "C"}));
+        EXPECT_EQ(selected(), "A");
+    }
+}
+
+TEST_F(SessionMovesTest, ATodayWaitAndACompletionPreviewEndingInTheSameTurnBothLand) {
+    load({"N1", "N2"}, {"P"});
+    select("N1");
+    session.toggleCompletionForSelectedItem();
+    scheduler.advanceBy(120ms);
+    select("P");
+    session.toggleTodayForSelectedItem(); // its 280 ms end with N1's 400 ms
+    scheduler.advanceBy(1s);
+    EXPECT_EQ(titles(TaskSection::working), QStringList({"N2", "P"}));
+    EXPECT_EQ(titles(TaskSection::completed), QStringList({"N1"}));
+    EXPECT_EQ(commits, 2);
 }
 
 TEST_F(SessionMovesTest, ATaskDeletedWhileItsMoveIsUnderWayDoesNotComeBack) {

@@ -52,7 +52,6 @@ void SessionController::notifyCommittedChange() {
 // MARK: - Document exchange
 
 void SessionController::load(const VeskDocument& document) {
-    cancelPendingTodayToggleCommand();
     ItemTable items;
     const auto makeItems = [&items](const QList<DocumentService::VeskTask>& tasks) {
         QList<QUuid> ids;
@@ -77,9 +76,7 @@ void SessionController::load(const VeskDocument& document) {
     publish(m_isCreatingNewItem, false);
     publish(m_selection, defaultSelection());
     publish(m_inlineEditState, std::nullopt);
-    publish(m_taskAnimations, QHash<QUuid, TaskAnimationState>());
-    publish(m_completionShell, std::nullopt);
-    publish(m_completionTransitionItemID, std::nullopt);
+    endAllTransitions();
     m_undoStack.clear();
     m_redoStack.clear();
     m_selectionBeforeCreatingNewItem.reset();
@@ -136,12 +133,9 @@ SessionController::VeskDocument SessionController::recoveryDocument() const {
 }
 
 void SessionController::prepareForPanelDismissal() {
-    cancelPendingTodayToggleCommand();
     publish(m_isCreatingNewItem, false);
     publish(m_inlineEditState, std::nullopt);
-    publish(m_taskAnimations, QHash<QUuid, TaskAnimationState>());
-    publish(m_completionShell, std::nullopt);
-    publish(m_completionTransitionItemID, std::nullopt);
+    endAllTransitions();
     publish(m_selection, defaultSelection());
     publish(m_inputDraft, QString());
     m_selectionBeforeCreatingNewItem.reset();

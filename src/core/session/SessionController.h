@@ -152,6 +152,13 @@ private:
         Scheduler::Handle task;
     };
     enum class TodayMoveInsertion { top, bottom };
+    // The list change of an animated move, waiting for the next turn of the main queue.
+    struct QueuedAnimatedMove {
+        quint64 serial;
+        QUuid itemID;
+        TaskSection destination;
+        TodayMoveInsertion insertion;
+    };
 
     // Publishing.
     template <typename T, typename U> void publish(T& field, U&& value) {
@@ -205,9 +212,12 @@ private:
     void cancelPendingTodayToggleCommand();
     void moveSelectedItem(int offset);
     void removeItemFromCanonicalSections(const QUuid& id);
+    void beginCompletionMove(const QUuid& id, TaskSection source);
     void beginShell(const SessionItem& item, TaskSection source, bool isCompleted);
-    void applyAnimatedMove(const QUuid& id, TaskSection destination, TodayMoveInsertion insertion);
+    void queueAnimatedMove(const QUuid& id, TaskSection destination, TodayMoveInsertion insertion);
+    void applyQueuedAnimatedMove();
     void clearShellLater(const QUuid& id);
+    void endAllTransitions();
 
     // History.
     SessionSnapshot makeSnapshot() const;
@@ -237,5 +247,7 @@ private:
     QList<SessionSnapshot> m_redoStack;
     std::optional<SessionSelection> m_selectionBeforeCreatingNewItem;
     std::optional<PendingTodayToggleCommand> m_pendingTodayToggleCommand;
+    std::optional<QueuedAnimatedMove> m_queuedAnimatedMove;
+    quint64 m_animatedMoveCount = 0;
     bool m_isApplyingAnimatedListChange = false;
 };

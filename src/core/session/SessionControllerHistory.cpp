@@ -12,16 +12,13 @@ void SessionController::recordUndoSnapshot() {
 }
 
 void SessionController::restore(const SessionSnapshot& snapshot) {
-    cancelPendingTodayToggleCommand();
     // Items and lists change together, so that no observer sees an id without its task.
     m_itemsByID = snapshot.itemsByID;
     m_workingItemIDs = snapshot.workingItemIDs;
     m_inboxItemIDs = snapshot.inboxItemIDs;
     m_completedItemIDs = snapshot.completedItemIDs;
     emit changed();
-    publish(m_taskAnimations, QHash<QUuid, TaskAnimationState>());
-    publish(m_completionShell, std::nullopt);
-    publish(m_completionTransitionItemID, std::nullopt);
+    endAllTransitions();
     publish(m_inputDraft, snapshot.inputDraft);
     publish(m_isCreatingNewItem, snapshot.isCreatingNewItem);
     publish(m_selection, snapshot.selection);

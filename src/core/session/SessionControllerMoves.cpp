@@ -2,6 +2,7 @@
 #include "core/session/SessionController.h"
 
 #include <QPointer>
+#include <utility>
 
 // The caller publishes the change once the task stands where it belongs.
 void SessionController::removeItemFromCanonicalSections(const QUuid& id) {
@@ -54,27 +55,38 @@ void SessionController::beginShell(const SessionItem& item, TaskSection source, 
     publish(m_completionTransitionItemID, item.id);
 }
 
-// The list change of an animated move, posted for the next turn of the main queue. It gives up when
-// another move took over the transition, or when the transition was cleared meanwhile.
-void SessionController::applyAnimatedMove(const QUuid& id, TaskSection destination,
+// The list change of an animated move waits for the next turn of the main queue, so that it is never
+// seen in the same turn as its undo step. Only one waits at a time: a move that starts before that turn
+// applies the waiting one first, so that no move is lost and each hands on the selection from the lists
+// as they will be.
+void SessionController::queueAnimatedMove(const QUuid& id, TaskSection destination,
                                           TodayMoveInsertion insertion) {
+    const quint64 serial = ++m_animatedMoveCount;
+    m_queuedAnimatedMove = QueuedAnimatedMove{serial, id, destination, insertion};
     QPointer<SessionController> self(this);
-    m_scheduler.post([self, id, destination, insertion] {
-        // A task deleted since the move began must not come back as an id without a task.
-        if (!self || self->m_completionTransitionItemID != id || !self->m_itemsByID.contains(id))
-            return;
-        self->m_isApplyingAnimatedListChange = true;
-        self->m_completionShell.reset();
-        self->removeItemFromCanonicalSections(id);
-        if (insertion == TodayMoveInsertion::bottom)
-            self->sectionList(destination).append(id);
-        else
-            self->sectionList(destination).prepend(id);
-        emit self->changed();
-        self->m_isApplyingAnimatedListChange = false;
-        self->requestSelectionReveal();
-        self->notifyCommittedChange();
+    m_scheduler.post([self, serial] {
+        // Applied early by a later move, or dropped with every transition.
+        if (self && self->m_queuedAnimatedMove && self->m_queuedAnimatedMove->serial == serial)
+            self->applyQueuedAnimatedMove();
     });
+}
+
+void SessionController::applyQueuedAnimatedMove() {
+    const auto move = std::exchange(m_queuedAnimatedMove, std::nullopt);
+    // A task deleted since the move began must not come back as an id without a task.
+    if (!move || !m_itemsByID.contains(move->itemID))
+        return;
+    m_isApplyingAnimatedListChange = true;
+    m_completionShell.reset();
+    removeItemFromCanonicalSections(move->itemID);
+    if (move->insertion == TodayMoveInsertion::bottom)
+        sectionList(move->destination).append(move->itemID);
+    else
+        sectionList(move->destination).prepend(move->itemID);
+    emit changed();
+    m_isApplyingAnimatedListChange = false;
+    requestSelectionReveal();
+    notifyCommittedChange();
 }
 
 void SessionController::clearShellLater(const QUuid& id) {
@@ -87,8 +99,18 @@ void SessionController::clearShellLater(const QUuid& id) {
     });
 }
 
+// Loading, hiding the windows and restoring a snapshot replace what the transitions were moving.
+void SessionController::endAllTransitions() {
+    cancelPendingTodayToggleCommand();
+    m_queuedAnimatedMove.reset();
+    publish(m_taskAnimations, QHash<QUuid, TaskAnimationState>());
+    publish(m_completionShell, std::nullopt);
+    publish(m_completionTransitionItemID, std::nullopt);
+}
+
 void SessionController::performTodayToggle(const QUuid& id, TaskSection source,
                                            TodayMoveInsertion insertion) {
+    applyQueuedAnimatedMove();
     if (canonicalSection(id) != source || m_taskAnimations.contains(id))
         return;
     const SessionSelection next = adjacentSelectionInSection(id, source, renderedRows());
@@ -101,7 +123,7 @@ void SessionController::performTodayToggle(const QUuid& id, TaskSection source,
     if (!item)
         return;
     beginShell(*item, source, false);
-    applyAnimatedMove(id, destination, insertion);
+    queueAnimatedMove(id, destination, insertion);
     clearShellLater(id);
 }
 
@@ -109,6 +131,7 @@ void SessionController::toggleCompletionForSelectedItem() {
     const auto id = m_selection.taskID();
     if (m_editingBlocked || !id)
         return;
+    applyQueuedAnimatedMove();
     const auto source = canonicalSection(*id);
     if (!source || m_taskAnimations.contains(*id))
         return;
@@ -128,14 +151,21 @@ void SessionController::toggleCompletionForSelectedItem() {
     emit changed();
     QPointer<SessionController> self(this);
     m_scheduler.after(completionPreviewDuration, [self, id = *id, source = *source] {
-        if (!self || !self->m_taskAnimations.contains(id) || !self->m_itemsByID.contains(id))
-            return;
-        self->m_taskAnimations.remove(id);
-        emit self->changed();
-        self->beginShell(*self->m_itemsByID.find(id), source, true);
-        self->applyAnimatedMove(id, TaskSection::completed, TodayMoveInsertion::top);
-        self->clearShellLater(id);
+        if (self)
+            self->beginCompletionMove(id, source);
     });
+}
+
+// The end of a completion preview. Previews that end in the same turn each start their move in turn.
+void SessionController::beginCompletionMove(const QUuid& id, TaskSection source) {
+    if (!m_taskAnimations.contains(id) || !m_itemsByID.contains(id))
+        return;
+    applyQueuedAnimatedMove();
+    m_taskAnimations.remove(id);
+    emit changed();
+    beginShell(*m_itemsByID.find(id), source, true);
+    queueAnimatedMove(id, TaskSection::completed, TodayMoveInsertion::top);
+    clearShellLater(id);
 }
 
 void SessionController::moveSelectedItemToNext() {
