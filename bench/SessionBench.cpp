@@ -21,12 +21,12 @@ public:
     void open(const QUrl&) override {}
 };
 
-DocumentService::VeskDocument largeDocument(int taskCount) {
+DocumentService::VeskDocument
+largeDocument(int taskCount, const QString& title = QStringLiteral("Task number %1 with a few words")) {
     DocumentService::VeskDocument document;
     for (int i = 0; i < taskCount; ++i) {
-        DocumentService::VeskTask task{QStringLiteral("Task number %1 with a few words").arg(i),
-                                       i % 5 == 0 ? std::optional(QStringLiteral("A note line"))
-                                                  : std::nullopt};
+        DocumentService::VeskTask task{title.arg(i), i % 5 == 0 ? std::optional(QStringLiteral("A note line"))
+                                                                : std::nullopt};
         (i % 3 == 0   ? document.workingItems
          : i % 3 == 1 ? document.inboxItems
                       : document.completedItems)
@@ -41,6 +41,7 @@ struct Fixture {
     NoLinkOpener linkOpener;
     SessionController session{scheduler, pasteboard, linkOpener};
     explicit Fixture(int taskCount) { session.load(largeDocument(taskCount)); }
+    explicit Fixture(const DocumentService::VeskDocument& document) { session.load(document); }
 };
 
 // Heap bytes in use, which unlike the resident size does not hide memory the allocator reuses.
@@ -54,6 +55,19 @@ void BM_RenderedRows(benchmark::State& state) {
         benchmark::DoNotOptimize(fixture.session.renderedRows());
 }
 BENCHMARK(BM_RenderedRows)->Unit(benchmark::kMillisecond);
+
+// The row list of 100,000 tasks under a search text: plain titles, and titles whose accents, decomposed
+// letters and sharp s need folding of their own.
+void BM_FilteredRows(benchmark::State& state) {
+    const QString title = state.range(0) == 0
+                              ? QStringLiteral("Task number %1 with a few words")
+                              : QString::fromUtf8("Tâche numéro %1, Große Straße, cafe\u0301");
+    Fixture fixture(largeDocument(100'000, title));
+    fixture.session.setFilterQuery(QStringLiteral("NUMBER 99"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.session.renderedRows());
+}
+BENCHMARK(BM_FilteredRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SelectionStep(benchmark::State& state) {
     Fixture fixture(10'000);

@@ -1,11 +1,13 @@
 #include "core/TextRules.h"
 
+#include <algorithm>
+#include <bitset>
+
 namespace TextRules {
 
 namespace {
 
-template <typename Predicate>
-QString trimmed(const QString& text, Predicate shouldTrim) {
+template <typename Predicate> QString trimmed(const QString& text, Predicate shouldTrim) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && shouldTrim(text.at(begin)))
@@ -17,18 +19,57 @@ QString trimmed(const QString& text, Predicate shouldTrim) {
     return text.mid(begin, end - begin);
 }
 
+// Whether Qt's case-insensitive comparison, which folds one character to one, treats each character of
+// composed text as searchFolded does; then the text needs no folding of its own, which keeps a filter
+// over a long list cheap. Worked out once for the basic plane; beyond it every case mapping is one to
+// one, and the comparison folds surrogate pairs itself.
+bool foldsOneToOne(const QString& composedText) {
+    static const std::bitset<0x10000> table = [] {
+        std::bitset<0x10000> oneToOne;
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const QString c{QChar(char16_t(u))};
+            oneToOne[u] = c.at(0).isSurrogate() || searchFolded(c).toCaseFolded() == c.toCaseFolded();
+        }
+        return oneToOne;
+    }();
+    return std::all_of(composedText.begin(), composedText.end(), [](QChar c) { return table[c.unicode()]; });
+}
+
 } // namespace
 
-bool isWhiteSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isWhiteSpace(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 bool isLineBreak(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-QString trimmedWhiteSpace(const QString& text) { return trimmed(text, isWhiteSpace); }
-QString trimmedLineBreaks(const QString& text) { return trimmed(text, isLineBreak); }
-QString trimmedWhiteSpaceAndLineBreaks(const QString& text) { return trimmed(text, isWhiteSpaceOrLineBreak); }
+QString trimmedWhiteSpace(const QString& text) {
+    return trimmed(text, isWhiteSpace);
+}
+QString trimmedLineBreaks(const QString& text) {
+    return trimmed(text, isLineBreak);
+}
+QString trimmedWhiteSpaceAndLineBreaks(const QString& text) {
+    return trimmed(text, isWhiteSpaceOrLineBreak);
+}
+
+QString searchFolded(const QString& text) {
+    // Qt's own case folding maps one character to one and so keeps "ß" apart from "ss". The upper case
+    // mapping expands it (and the ligatures and the Greek letters with iota), and lowering that folds
+    // fully; lowering first turns the capital sharp s into "ß", so that it ends as "ss" too.
+    return text.toLower().toUpper().toLower().normalized(QString::NormalizationForm_C);
+}
+
+bool searchTextContains(const QString& text, const QString& foldedQuery) {
+    // Text that is composed already comes back as it is, without a copy.
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    if (foldsOneToOne(composed))
+        return composed.contains(foldedQuery, Qt::CaseInsensitive);
+    return searchFolded(composed).contains(foldedQuery);
+}
 
 QString normalizedLineEnds(const QString& text) {
     if (!text.contains(u'\r'))
@@ -39,6 +80,8 @@ QString normalizedLineEnds(const QString& text) {
     return result;
 }
 
-QStringList lines(const QString& text) { return normalizedLineEnds(text).split(u'\n'); }
+QStringList lines(const QString& text) {
+    return normalizedLineEnds(text).split(u'\n');
+}
 
 } // namespace TextRules

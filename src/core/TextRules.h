@@ -10,11 +10,19 @@ namespace TextRules {
 bool isWhiteSpace(QChar c);
 // U+000A to U+000D, U+0085, U+2028 and U+2029.
 bool isLineBreak(QChar c);
-inline bool isWhiteSpaceOrLineBreak(QChar c) { return isWhiteSpace(c) || isLineBreak(c); }
+inline bool isWhiteSpaceOrLineBreak(QChar c) {
+    return isWhiteSpace(c) || isLineBreak(c);
+}
 
 QString trimmedWhiteSpace(const QString& text);
 QString trimmedLineBreaks(const QString& text);
 QString trimmedWhiteSpaceAndLineBreaks(const QString& text);
+
+// Search compares text as a reader sees it: canonically equivalent forms are one ("e" + U+0301 is "é")
+// and case folds fully ("STRASSE" finds "Straße"). A query is folded once with searchFolded, then
+// tested against each text with searchTextContains.
+QString searchFolded(const QString& text);
+bool searchTextContains(const QString& text, const QString& foldedQuery);
 
 // CR LF, then every lone CR, become LF.
 QString normalizedLineEnds(const QString& text);

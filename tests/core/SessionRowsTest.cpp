@@ -33,7 +33,9 @@ TEST_F(SessionRowsTest, TaskRowIdentifiersCarrySectionAndUpperCaseUuid) {
 }
 
 TEST_F(SessionRowsTest, FilterMatchesTitleOrNoteCaseInsensitivelyAndIgnoresBlankQueries) {
-    session.load({{{"Call Ana", QString("bring the lease")}}, {{"buy milk", std::nullopt}}, {}});
+    session.load({{{"Call Ana", QString("bring the lease")}},
+                  {{"buy milk", std::nullopt}},
+                  {{QString::fromUtf8("Große Straße"), std::nullopt}}});
     struct Case {
         QString query;
         QStringList visibleTitles;
@@ -41,7 +43,8 @@ TEST_F(SessionRowsTest, FilterMatchesTitleOrNoteCaseInsensitivelyAndIgnoresBlank
     const QList<Case> cases = {
         {"LEASE", {"Call Ana"}},
         {"MILK", {"buy milk"}},
-        {"  \n ", {"Call Ana", "buy milk"}},
+        {"grosse STRASSE", {QString::fromUtf8("Große Straße")}},
+        {"  \n ", {"Call Ana", "buy milk", QString::fromUtf8("Große Straße")}},
         {"nothing like it", {}},
     };
     for (const Case& c : cases) {

@@ -25,4 +25,36 @@ TEST(TextRulesTest, LinesNormaliseLineEndsAndKeepEmptyPieces) {
               1);
 }
 
+TEST(TextRulesTest, SearchMatchesCanonicallyEquivalentTextAndFoldsCaseFully) {
+    struct Case {
+        const char* text; // UTF-8
+        const char* query;
+        bool found;
+    };
+    const QList<Case> cases = {
+        {"Buy milk", "milk", true},
+        {"Buy Milk", "mILK", true},
+        {"buy milk", "BUY", true},
+        {"Buy milk", "bread", false},
+        {"Caf\u00e9 noir", "cafe\u0301", true},
+        {"Cafe\u0301 noir", "CAF\u00c9", true},
+        {"Cafe\u0301 noir", "CAFE\u0301 N", true},
+        {"Caf\u00e9", "cafe", false},
+        {"Cafe", "caf\u00e9", false},
+        {"\u00dcBER", "\u00fcber", true},
+        {"Stra\u00dfe", "STRASSE", true},
+        {"STRASSE", "stra\u00dfe", true},
+        {"GRO\u1e9e", "gross", true},
+        {"Gr\u00f6\u00dfe", "GRO\u0308SSE", true},
+        {"\ufb01le", "FILE", true},
+        {"\u041f\u0440\u0438\u0432\u0435\u0442", "\u041f\u0420\u0418\u0412\u0415\u0422", true},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString query = QString::fromUtf8(c.query);
+        EXPECT_EQ(TextRules::searchTextContains(text, TextRules::searchFolded(query)), c.found)
+            << c.text << " / " << c.query;
+    }
+}
+
 } // namespace

@@ -185,7 +185,7 @@ private:
     void restoreSelectionIfPossible(const SessionSelection& previous, const QUuid& excludedID);
     void performForItemWhilePreservingSelection(const QUuid& id, const std::function<void()>& action);
     QString normalizedFilterQuery() const;
-    bool matchesFilter(const QUuid& id, const QString& normalizedQuery) const;
+    bool matchesFilter(const QUuid& id, const QString& foldedQuery) const;
     void handleFilterQueryChanged();
     void requestSelectionReveal();
 

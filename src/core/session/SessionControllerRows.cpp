@@ -10,18 +10,18 @@ QString SessionController::normalizedFilterQuery() const {
     return TextRules::trimmedWhiteSpaceAndLineBreaks(m_filterQuery);
 }
 
-bool SessionController::matchesFilter(const QUuid& id, const QString& query) const {
+bool SessionController::matchesFilter(const QUuid& id, const QString& foldedQuery) const {
     const SessionItem* item = m_itemsByID.find(id);
-    return item && item->editorText().contains(query, Qt::CaseInsensitive);
+    return item && TextRules::searchTextContains(item->editorText(), foldedQuery);
 }
 
 QList<QUuid> SessionController::visibleIDs(TaskSection section) const {
     const IdList& ids = canonicalIDs(section);
-    const QString query = normalizedFilterQuery();
+    const QString foldedQuery = TextRules::searchFolded(normalizedFilterQuery());
     QList<QUuid> visible;
     visible.reserve(ids.size());
     for (const QUuid& id : ids) {
-        if (query.isEmpty() || matchesFilter(id, query))
+        if (foldedQuery.isEmpty() || matchesFilter(id, foldedQuery))
             visible.append(id);
     }
     return visible;
