@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# Drives the real program the way a person does, on the X server it is given (DISPLAY), under a window
+# manager: keys go to whatever has the focus in the active window, the mouse to points on the screen, and
+# every step is checked on the file on disk. Each step runs against a program of its own with its own
+# settings, and all steps run even when one fails; the summary names the failed ones.
+#
+#   keyboard-e2e.sh VESK
+#
+# With VESK_E2E_SHOTS set to a folder, a failed step leaves a screenshot there, named after the step.
+set -uo pipefail
+vesk=$1
+home=$(mktemp -d)
+chmod 700 "$home"
+export HOME=$home QT_QPA_PLATFORM=xcb
+# Links are opened through xdg-open; this one records what it was asked to open.
+mkdir "$home/bin"
+cat >"$home/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >>"$home/opened"
+EOF
+chmod +x "$home/bin/xdg-open"
+export PATH=$home/bin:$PATH
+
+openbox >/dev/null 2>&1 &
+window_manager=$!
+cleanup() {
+  kill "$window_manager" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+# MARK: - Helpers, used inside a step
+
+step=
+fail() {
+  echo "FAIL [$step]: $*" >&2
+  if [[ -n "${VESK_E2E_SHOTS:-}" ]]; then
+    mkdir -p "$VESK_E2E_SHOTS"
+    import -window root "$VESK_E2E_SHOTS/$step.png" 2>/dev/null || true
+  fi
+  exit 1
+}
+# Polls a condition for up to $2 seconds (5 unless given); false when it never held. The condition is
+# evaluated here, so it names the caller's variables, never positional parameters.
+wait_for() {
+  local tries=$((${2:-5} * 10))
+  for _ in $(seq "$tries"); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# The file holds these lines, blank lines aside: an empty section may leave one.
+holds() { [[ "$(grep -v '^$' "$1")" == "$2" ]]; }
+# Waits until the file holds the text; fails with both texts when it does not.
+expect_file() {
+  local file=$1 text=$2 why=$3
+  wait_for 'holds "$file" "$text"' "${4:-5}" ||
+    fail "$why"$'\n--- expected:\n'"$text"$'\n--- found:\n'"$(cat "$file")"
+}
+visible_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+active_window_is() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == "$1"* ]]; }
+window_id() { xdotool search --onlyvisible --name "$1" | head -1; }
+# Waits for the window with this title and makes it the active one, as a click on it would.
+activate() {
+  local title=$1
+  wait_for 'visible_window "$title"' 15 || fail "no window \"$title\""
+  xdotool windowactivate --sync "$(window_id "$title")" >/dev/null 2>&1 || true
+  wait_for 'active_window_is "$title"' || fail "the window \"$title\" did not become active"
+}
+started=()
+start() {
+  "$@" >>"$profile/log" 2>&1 &
+  started+=($!)
+}
+stop_started() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+# Runs one step in a subshell with its own settings and its own single-instance socket, so that no step
+# sees another's program or open files.
+passed=()
+failed=()
+run_step() {
+  step=$1
+  profile=$home/$step
+  mkdir -m 700 "$profile"
+  (
+    set -eE
+    export XDG_RUNTIME_DIR=$profile XDG_CONFIG_HOME=$profile/config
+    trap 'echo "FAIL [$step]: \"$BASH_COMMAND\" failed" >&2' ERR
+    trap stop_started EXIT
+    "$step"
+  )
+  # Tested afterwards: a subshell run as an if's condition would ignore set -e.
+  if [[ $? -eq 0 ]]; then passed+=("$step"); else failed+=("$step"); fi
+}
+
+# MARK: - Steps
+
+# The list sits in the window below the menu bar and the search field; with a single tab the first row
+# of Next is centred 105 px below the top of the window, the first row of Pending 185 px, and rows follow
+# each other every 40 px. Text starts 40 px from the left.
+first_next_row_y=105
+first_pending_row_y=185
+row_pitch=40
+pending_row_y() { echo $((first_pending_row_y + row_pitch * $1)); }
+
+# Adding a task, moving the selection, opening and closing the editor, deleting and switching tabs, one
+# after the other: the keys keep acting after an editor closes.
+keys_after_editor() {
+  printf 'Water plants\n---\n---' >"$profile/Home.vesk"
+  printf 'Call Ana\n---\nBuy milk\nPay bills\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Home.vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  xdotool key n
+  sleep 0.3 # a person looks up before typing; typing ahead has a step of its own
+  xdotool type --delay 30 "Pay rent"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nPay rent\nBuy milk\nPay bills\n---' \
+    "n, a title and Return did not add the task at the top of Pending"
+  # The new task is selected: down twice and up once land on "Buy milk".
+  xdotool key j j k Return
+  sleep 0.3
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Delete
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nPay rent\nPay bills\n---' \
+    "Delete after j j k, Return and Escape did not delete \"Buy milk\""
+  xdotool key l
+  wait_for 'visible_window "Home — 1 next"' || fail "l did not show the next tab"
+  xdotool key h
+  wait_for 'visible_window "Work — 1 next"' || fail "h did not show the previous tab"
+}
+
+# A second start hands its file over; the new tab takes the keys, not its search field.
+second_start() {
+  printf 'Call Ana\n---\n---' >"$profile/Work.vesk"
+  printf 'Water plants\n---\n---' >"$profile/Home.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  timeout 10 "$vesk" "$profile/Home.vesk" || fail "the second start did not leave"
+  wait_for 'active_window_is "Home — 1 next"' || fail "the handed-over file is not in front"
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "Bake bread"
+  xdotool key Return
+  expect_file "$profile/Home.vesk" $'Water plants\n---\nBake bread\n---' \
+    "n, a title and Return in the new tab did not add the task to its file"
+  holds "$profile/Work.vesk" $'Call Ana\n---\n---' || fail "the other file changed: $(cat "$profile/Work.vesk")"
+}
+
+# After another program's window had the keys, activating the window again gives the keys back to the
+# list, not to the search field.
+reactivation() {
+  printf 'Call Ana\n---\nBuy milk\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  start xmessage -title "Another program" "Another program"
+  activate "Another program"
+  activate "Work — 1 next"
+  xdotool key Delete
+  expect_file "$profile/Work.vesk" $'---\nBuy milk\n---' "Delete did not delete the selected task"
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "Bake bread"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'---\nBake bread\nBuy milk\n---' \
+    "n, a title and Return did not add the task"
+}
+
+# On a list of 100,000 tasks, a title typed right after n at 80 ms a key arrives whole.
+typed_ahead_on_long_list() {
+  awk 'BEGIN {
+    split("Call|Email|Review|Buy|Fix|Plan|Book|Write|Clean|Return", verbs, "|")
+    split("the dentist|the quarterly report|groceries|the bike tyre|the team offsite|flights to Lisbon|" \
+          "the blog post|the garage|chapter 4|the insurance forms|the library books|Grandma", things, "|")
+    print "Check the mailbox"
+    print "---"
+    for (i = 1; i <= 100000; i++) {
+      print verbs[i % 10 + 1] " " things[int(i / 10) % 12 + 1] " (" i ")"
+      if (i % 97 == 0) print "> before Friday"
+    }
+    print "---"
+    printf "Water the plants"
+  }' >"$profile/Big.vesk"
+  local before
+  before=$(wc -l <"$profile/Big.vesk")
+  start "$vesk" "$profile/Big.vesk"
+  activate "Big — 1 next"
+  xdotool key n
+  xdotool type --delay 80 "Renew passport"
+  xdotool key Return
+  wait_for '[[ $(wc -l <"$profile/Big.vesk") -gt $before ]]' 15 || fail "no task was added"
+  local added
+  added=$(sed -n 3p "$profile/Big.vesk")
+  [[ "$added" == "Renew passport" ]] || fail "the title typed after n arrived as \"$added\""
+}
+
+# Two t's sent at once each move a task from Next to Pending.
+fast_moves() {
+  printf 'Alpha\nBravo\nCharlie\n---\nDelta\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 3 next"
+  xdotool key --delay 0 t t
+  expect_file "$profile/Work.vesk" $'Charlie\n---\nBravo\nAlpha\nDelta\n---' \
+    "t t did not move both Alpha and Bravo to Pending" 3
+}
+
+# Three Spaces sent at once each complete a task.
+fast_completions() {
+  printf -- '---\nAlpha\nBravo\nCharlie\nDelta\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 0 next"
+  xdotool key --delay 0 space space space
+  expect_file "$profile/Work.vesk" $'---\nDelta\n---\nCharlie\nBravo\nAlpha' \
+    "three Spaces did not complete Alpha, Bravo and Charlie" 3
+}
+
+# Dragging a row reorders the list and leaves the selection where it was.
+drag_keeps_selection() {
+  printf 'Read the contract\n---\nAlpha\nBravo\nCharlie\nDelta\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  xdotool key j j # Bravo
+  local window from to
+  window=$(window_id "Work — 1 next")
+  from=$(pending_row_y 3)
+  to=$(($(pending_row_y 0) - 10))
+  xdotool mousemove --window "$window" 200 "$from" mousedown 1
+  for y in $(seq "$((from - 5))" -15 "$to") "$to"; do
+    xdotool mousemove --window "$window" 200 "$y"
+    sleep 0.03
+  done
+  xdotool mouseup 1
+  expect_file "$profile/Work.vesk" $'Read the contract\n---\nDelta\nAlpha\nBravo\nCharlie\n---' \
+    "dragging Delta onto Alpha did not put it first"
+  xdotool key Delete
+  expect_file "$profile/Work.vesk" $'Read the contract\n---\nDelta\nAlpha\nCharlie\n---' \
+    "Delete after the drag did not delete Bravo, which was selected before it" 3
+}
+
+# A click on a web address in a title opens it.
+link_click() {
+  printf 'Read https://example.com/doc\n---\nCall Ana\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  # The title's text starts 40 px from the left and "Read " takes 45 px: the address spans 85 to 280 px.
+  xdotool mousemove --window "$(window_id "Work — 1 next")" 180 "$first_next_row_y" click 1
+  if ! wait_for 'grep -qx "https://example.com/doc" "$home/opened" 2>/dev/null' 3; then
+    xdotool key shift+l
+    wait_for 'grep -qx "https://example.com/doc" "$home/opened" 2>/dev/null' 3 &&
+      fail "the click opened nothing (Shift+L did open the address)"
+    fail "the click opened nothing (nor did Shift+L)"
+  fi
+}
+
+for name in keys_after_editor second_start reactivation typed_ahead_on_long_list fast_moves \
+  fast_completions drag_keeps_selection link_click; do
+  run_step "$name"
+done
+
+echo "${#passed[@]} passed, ${#failed[@]} failed${failed[*]:+: ${failed[*]}}"
+[[ ${#failed[@]} -eq 0 ]]
