@@ -128,6 +128,8 @@ private:
     void presentUnavailableAlertIfNeeded(const QString& message);
     void reloadFromDiskDiscardingCurrentSession();
     void saveRecoveryDocumentToNewFile();
+    std::optional<QString> chooseRecoveryLocation();
+    std::optional<QString> recoveryLocationRefusal(const QString& path) const;
     void handlePresentedItemMove(const QString& path);
     void adoptMovedFileURL(const QString& path);
 

@@ -2,10 +2,13 @@
 // two ways out.
 #include "document/VeskDocumentController.h"
 #include "platform/Alerts.h"
+#include "platform/FileAttributes.h"
 #include "platform/FilePanels.h"
 #include "platform/PresentedFileObserver.h"
 #include "platform/SecurityScopedAccess.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -26,6 +29,26 @@ public:
 private:
     bool& m_flag;
 };
+
+bool isSameFile(const QFileInfo& a, const QFileInfo& b) {
+    if (a.exists() && b.exists())
+        return a.canonicalFilePath() == b.canonicalFilePath();
+    return a.absoluteFilePath() == b.absoluteFilePath();
+}
+
+// "list copy.vesk" beside "list.vesk", then "list copy 2.vesk" and on while those are taken.
+QString unusedCopyPath(const QString& path) {
+    const QFileInfo original(path);
+    const QString suffix = original.suffix().isEmpty() ? QStringLiteral("vesk") : original.suffix();
+    const QString base = original.fileName().chopped(std::min(original.fileName().size(), suffix.size() + 1));
+    for (int number = 1;; ++number) {
+        const QString name = base + QStringLiteral(" copy") +
+                             (number > 1 ? u' ' + QString::number(number) : QString()) + u'.' + suffix;
+        const QString candidate = original.dir().filePath(name);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
 
 } // namespace
 
@@ -121,8 +144,11 @@ void VeskDocumentController::presentConflictAlertIfNeeded(const std::optional<QS
     if (m_isPresentingRecoveryAlert)
         return;
     RecoveryAlertScope scope(m_isPresentingRecoveryAlert);
-    const int answer = m_alerts.runModal(
-        {fileProblemTitle, messageOverride.value_or(conflictText), {reloadFromDisk, saveToNewFile, cancel}});
+    // Return must not throw the session away: it may be a key typed for the task list just before the alert.
+    const int answer = m_alerts.runModal({fileProblemTitle,
+                                          messageOverride.value_or(conflictText),
+                                          {reloadFromDisk, saveToNewFile, cancel},
+                                          2});
     if (answer == 0)
         reloadFromDiskDiscardingCurrentSession();
     else if (answer == 1)
@@ -152,8 +178,7 @@ void VeskDocumentController::reloadFromDiskDiscardingCurrentSession() {
 }
 
 void VeskDocumentController::saveRecoveryDocumentToNewFile() {
-    const QString suggested = m_selectedFileURL.value_or(QStringLiteral("Vesk.vesk"));
-    const std::optional<QString> path = m_filePanels.chooseNewTaskListLocation(suggested);
+    const std::optional<QString> path = chooseRecoveryLocation();
     if (!path)
         return;
     const DocumentService::VeskDocument document = m_sessionController.recoveryDocument();
@@ -167,6 +192,32 @@ void VeskDocumentController::saveRecoveryDocumentToNewFile() {
     m_sessionController.load(document);
     applyPersistedSnapshot(document, contents, *path);
     updateCurrentFileURL(*path, false);
+}
+
+// The session is rescued into a new file beside the old one; the file it could not be kept in sync with, or
+// one that cannot be written, is refused, and the user is asked again.
+std::optional<QString> VeskDocumentController::chooseRecoveryLocation() {
+    QString suggested = m_selectedFileURL ? unusedCopyPath(*m_selectedFileURL) : QStringLiteral("Vesk.vesk");
+    while (const std::optional<QString> path = m_filePanels.chooseNewTaskListLocation(suggested)) {
+        const std::optional<QString> refusal = recoveryLocationRefusal(*path);
+        if (!refusal)
+            return path;
+        m_alerts.runModal({fileProblemTitle, *refusal, {}});
+        suggested = *path;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VeskDocumentController::recoveryLocationRefusal(const QString& path) const {
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    if (m_selectedFileURL && isSameFile(target, QFileInfo(*m_selectedFileURL)))
+        return QStringLiteral(
+                   "“%1” is the file this task list couldn’t be kept in sync with. Choose a new name.")
+            .arg(name);
+    if (target.exists() && !FileAttributes::of(path).isWritable)
+        return QStringLiteral("“%1” is read-only. Choose another name.").arg(name);
+    return std::nullopt;
 }
 
 // MARK: - Moves

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-// An application-modal alert: a message, an informative text and buttons, the first one the default.
+// An application-modal alert: a message, an informative text and buttons, the first one the default unless
+// `defaultButton` names another (an alert whose first button throws work away defaults to a harmless one).
 struct Alert {
     QString message;
     QString informativeText;
     QStringList buttons;
+    qsizetype defaultButton = 0;
 };
 
 class Alerts {

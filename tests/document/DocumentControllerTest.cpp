@@ -186,7 +186,7 @@ TEST_F(DocumentControllerTest, SaveToNewFileAfterDeletionKeepsDraftsAndContinues
     panels.nextSaveLocation = path("Rescued.vesk");
     controller->handleSafeSyncPoint();
 
-    EXPECT_EQ(panels.suggestions, QStringList({path("Work.vesk")}));
+    EXPECT_EQ(panels.suggestions, QStringList({path("Work copy.vesk")}));
     EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A edited\n---\nTyped\n---\n"));
     EXPECT_EQ(controller->selectedFileURL(), path("Rescued.vesk"));
     EXPECT_EQ(controller->syncState(), SyncState::inSync);
@@ -194,6 +194,36 @@ TEST_F(DocumentControllerTest, SaveToNewFileAfterDeletionKeepsDraftsAndContinues
     EXPECT_EQ(access.totalActiveCount(), 1);
     session().addInboxItem("More", std::nullopt);
     EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A edited\n---\nMore\nTyped\n---\n"));
+}
+
+TEST_F(DocumentControllerTest, SaveToNewFileRefusesTheRefusedFileAndReadOnlyTargets) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    write(path("Work copy.vesk"), "taken");
+    write(path("Locked.vesk"), "locked");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Locked.vesk")).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Work.vesk")).constData(), 0444), 0);
+    alerts.answers = {"Save to New File…"};
+    panels.saveLocations = {path("Work.vesk"), path("Locked.vesk"), path("Rescued.vesk")};
+    session().addInboxItem("B", std::nullopt);
+
+    EXPECT_EQ(panels.suggestions,
+              QStringList({path("Work copy 2.vesk"), path("Work.vesk"), path("Locked.vesk")}));
+    ASSERT_EQ(alerts.shown.size(), 3);
+    EXPECT_EQ(alerts.shown[1].informativeText,
+              "“Work.vesk” is the file this task list couldn’t be kept in sync with. Choose a new name.");
+    EXPECT_EQ(alerts.shown[2].informativeText, "“Locked.vesk” is read-only. Choose another name.");
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\n---\n---\n"));
+    EXPECT_EQ(read(path("Locked.vesk")), QByteArray("locked"));
+    EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A\n---\nB\n---\n"));
+}
+
+TEST_F(DocumentControllerTest, TheConflictAlertDefaultsToKeepingTheSession) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    write(path("Work.vesk"), "A\nOutside\n---\n---\n");
+    session().addInboxItem("Local", std::nullopt);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].buttons.value(alerts.shown[0].defaultButton), "Cancel");
+    EXPECT_EQ(titles(TaskSection::inbox), QStringList({"Local"}));
 }
 
 TEST_F(DocumentControllerTest, ASecondFailureWhileAnAlertIsUpShowsNoSecondAlert) {

@@ -1,11 +1,17 @@
 #include "platform/ClipboardPasteboard.h"
+#include "platform/MessageBoxAlerts.h"
 #include "platform/QtScheduler.h"
 #include "support/QtPrinters.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +44,25 @@ TEST_F(PlatformServicesTest, SchedulerRunsPostedWorkLaterAndSkipsCancelledCalls)
     QCoreApplication::exec();
     EXPECT_EQ(order, QStringList({"caller", "posted", "delayed"}));
     EXPECT_GE(scheduler.now() - start, std::chrono::milliseconds(5));
+}
+
+// A Return typed for the task list just before an alert came up must not answer it.
+TEST_F(PlatformServicesTest, AlertsIgnoreKeysTypedAheadAndDefaultToTheNamedButton) {
+    QString defaultButton;
+    bool stillOpenAfterReturn = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        defaultButton = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+        stillOpenAfterReturn = box->isVisible();
+        box->buttons().first()->click(); // buttons() lists them by role, not in the alert's order
+    });
+    MessageBoxAlerts alerts;
+    const int answer = alerts.runModal({"Message", "Text", {"Discard", "Keep", "Cancel"}, 2});
+    EXPECT_EQ(defaultButton, "Cancel");
+    EXPECT_TRUE(stillOpenAfterReturn);
+    EXPECT_NE(answer, -1);
 }
 
 } // namespace

@@ -37,14 +37,17 @@ public:
     std::function<void()> whileShowing;
 };
 
-// Answers each save panel with the scripted path, or cancels when there is none.
+// Answers each save panel with the scripted paths in turn, then `nextSaveLocation`, then cancels.
 class FakeFilePanels final : public FilePanels {
 public:
     std::optional<QString> chooseNewTaskListLocation(const QString& suggestedPath) override {
         suggestions.append(suggestedPath);
+        if (!saveLocations.isEmpty())
+            return saveLocations.takeFirst();
         return std::exchange(nextSaveLocation, std::nullopt);
     }
     std::optional<QString> chooseTaskListToOpen() override { return std::exchange(nextOpenLocation, std::nullopt); }
+    QStringList saveLocations;
     std::optional<QString> nextSaveLocation;
     std::optional<QString> nextOpenLocation;
     QStringList suggestions;
