@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVariantAnimation>
+#include <utility>
 
 using namespace PanelGeometry;
 
@@ -396,13 +397,20 @@ void VeskPanelRootView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     if (row.kind == LayoutRow::Kind::task) {
-        const QUuid id = row.row->as<RenderedRow::Task>()->id;
-        tapTaskRow(id, false);
+        // The row is selected on release, so that dragging it leaves the selection where it was.
         m_pressPosition = event->position().toPoint();
-        m_pressedTaskID = id;
+        m_pressedTaskID = row.row->as<RenderedRow::Task>()->id;
     } else if (row.kind == LayoutRow::Kind::input) {
         tapInputRow();
     }
+}
+
+void VeskPanelRootView::mouseReleaseEvent(QMouseEvent* event) {
+    const auto pressedTaskID = std::exchange(m_pressedTaskID, std::nullopt);
+    m_pressPosition.reset();
+    if (event->button() != Qt::LeftButton || !pressedTaskID)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    tapTaskRow(*pressedTaskID, false);
 }
 
 void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {

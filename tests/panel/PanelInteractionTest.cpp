@@ -52,6 +52,19 @@ protected:
         return result;
     }
 
+    // A point inside the first line of a task's row, a little right of where its text starts.
+    QPoint pointOnRow(OpenDocument& doc, const QString& title) {
+        VeskPanelRootView* view = doc.panel->rootView();
+        for (const auto& row : view->layoutRows()) {
+            if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
+                row.row->as<RenderedRow::Task>()->id == idOf(doc, title))
+                return QPoint(int(PanelGeometry::textLeft + 2), int(row.top + PanelGeometry::rowPadding + 4) -
+                                                                    view->verticalScrollBar()->value());
+        }
+        ADD_FAILURE() << "no row for " << title.toStdString();
+        return {};
+    }
+
     RecordingShell shell;
 };
 
@@ -261,6 +274,26 @@ TEST_F(PanelInteractionTest, DraggingReordersLiveByTheHalfOfTheRowUnderThePointe
     view->setDraggedTaskID(idOf(doc, "A"));
     EXPECT_FALSE(view->performDrop(targetOver("A", true)));
     EXPECT_FALSE(view->validateDrop({idOf(doc, "A"), TaskSection::working, 40, 0}));
+}
+
+TEST_F(PanelInteractionTest, AClickSelectsARowWhileADragLeavesTheSelectionWhereItWas) {
+    OpenDocument& doc = showWork();
+    QWidget* viewport = doc.panel->rootView()->viewport();
+    select(doc, "P2");
+    const QPoint onP1 = pointOnRow(doc, "P1");
+    QTest::mousePress(viewport, Qt::LeftButton, {}, onP1);
+    EXPECT_EQ(selectedTitle(doc), "P2");
+    QTest::mouseMove(viewport, onP1 + QPoint(0, QApplication::startDragDistance() + 1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                        onP1 + QPoint(0, QApplication::startDragDistance() + 1));
+    EXPECT_EQ(selectedTitle(doc), "P2");
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onP1);
+    EXPECT_EQ(selectedTitle(doc), "P1");
+    EXPECT_FALSE(doc.session().inlineEditState());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointOnRow(doc, "P2"));
+    ASSERT_TRUE(doc.session().inlineEditState());
+    EXPECT_EQ(doc.session().inlineEditState()->itemID, idOf(doc, "P2"));
 }
 
 TEST_F(PanelInteractionTest, LinksShowThePointingHandOnceTheirPlacesAreKnown) {
