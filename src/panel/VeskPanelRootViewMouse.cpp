@@ -95,13 +95,20 @@ bool VeskPanelRootView::eventFilter(QObject* watched, QEvent* event) {
 
 // MARK: - Dragging
 
+namespace {
+
+// A type of the list's own, so that text fields of the window refuse a dragged task.
+const QString taskDragMimeType = QStringLiteral("application/x-vesk-task-id");
+
+} // namespace
+
 void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section) {
     if (!m_session.canReorderItem(id, section))
         return;
     setDraggedTaskID(id);
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
-    data->setText(uuidString(id));
+    data->setData(taskDragMimeType, uuidString(id).toUtf8());
     drag->setMimeData(data);
     QPixmap clear(1, 1);
     clear.fill(Qt::transparent);
@@ -176,7 +183,7 @@ bool VeskPanelRootView::performDrop(const DropTarget& target) {
 }
 
 void VeskPanelRootView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->source() == this && m_draggedTaskID)
+    if (event->source() == this && m_draggedTaskID && event->mimeData()->hasFormat(taskDragMimeType))
         event->acceptProposedAction();
     else
         event->ignore();

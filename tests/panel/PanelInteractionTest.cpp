@@ -4,8 +4,11 @@
 #include "panel/PanelStyle.h"
 #include "panel/ShellCommands.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -294,6 +297,28 @@ TEST_F(PanelInteractionTest, AClickSelectsARowWhileADragLeavesTheSelectionWhereI
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointOnRow(doc, "P2"));
     ASSERT_TRUE(doc.session().inlineEditState());
     EXPECT_EQ(doc.session().inlineEditState()->itemID, idOf(doc, "P2"));
+}
+
+TEST_F(PanelInteractionTest, ADraggedTaskIsNoTextForTheEditorsOrTheSearchField) {
+    OpenDocument& doc = showWork();
+    VeskPanelRootView* view = doc.panel->rootView();
+    doc.session().beginAddingNewItem({});
+    settle();
+    ASSERT_NE(view->inputEditor(), nullptr);
+    const QPoint onP1 = pointOnRow(doc, "P1");
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onP1);
+    QTest::mouseMove(view->viewport(), onP1 + QPoint(0, QApplication::startDragDistance() + 1));
+    const QDrag* drag = view->findChild<QDrag*>(); // the drag has ended, but is not deleted yet
+    ASSERT_NE(drag, nullptr);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton);
+    const QMimeData* data = drag->mimeData();
+    EXPECT_FALSE(data->hasText());
+    for (QWidget* field :
+         {view->inputEditor()->viewport(), static_cast<QWidget*>(doc.panel->panel()->searchField())}) {
+        QDragEnterEvent enter(QPoint(4, 4), Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(field, &enter);
+        EXPECT_FALSE(enter.isAccepted()) << field->metaObject()->className();
+    }
 }
 
 TEST_F(PanelInteractionTest, LinksShowThePointingHandOnceTheirPlacesAreKnown) {
