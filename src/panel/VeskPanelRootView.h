@@ -97,6 +97,8 @@ public:
     bool validateDrop(const DropTarget& target) const;
     void performLiveReorder(const DropTarget& target);
     bool performDrop(const DropTarget& target);
+    // How far from its laid-out place a task row is drawn while it springs to where a reorder put it.
+    double reorderOffset(const QUuid& id) const;
 
     // Row measures.
     static QFont taskFont(const RenderedRow& row);
@@ -178,6 +180,8 @@ private:
     void addMenuItem(QMenu& menu, const QString& title, bool enabled, std::function<void()> action);
     void openContextMenu(const QUuid& id, const QPoint& globalPosition);
     void beginDraggingTask(const QUuid& id, TaskSection section);
+    QHash<QUuid, double> taskRowTops();
+    void springRowsFrom(const QHash<QUuid, double>& drawnTops);
 
     // Selection presentation and reveal.
     void syncExpandedSelection();
@@ -233,6 +237,10 @@ private:
     std::optional<QUuid> m_liftedTaskID;
     double m_liftProgress = 0;
     QVariantAnimation* m_liftAnimation = nullptr;
+    // Rows a live reorder moved spring from where they were drawn: each offset shrinks to nothing.
+    QHash<QUuid, double> m_reorderStartOffsets;
+    double m_reorderProgress = 0;
+    QVariantAnimation* m_reorderAnimation = nullptr;
     PanelKeyboardMonitor* m_keyboardMonitor = nullptr;
     bool m_isDeliveringTypedAheadKey = false;
     std::optional<QPoint> m_pressPosition;

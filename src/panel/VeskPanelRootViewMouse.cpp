@@ -100,6 +100,15 @@ namespace {
 // A type of the list's own, so that text fields of the window refuse a dragged task.
 const QString taskDragMimeType = QStringLiteral("application/x-vesk-task-id");
 
+constexpr int reorderSpringMilliseconds = 220;
+
+// A stiff spring: quick, and barely past its mark.
+QEasingCurve reorderSpringCurve() {
+    QEasingCurve curve(QEasingCurve::OutBack);
+    curve.setOvershoot(0.4);
+    return curve;
+}
+
 } // namespace
 
 void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section) {
@@ -172,7 +181,49 @@ void VeskPanelRootView::performLiveReorder(const DropTarget& target) {
     qsizetype destination = after ? targetIndex + 1 : targetIndex;
     if (draggedIndex < destination)
         --destination;
+    if (destination == draggedIndex)
+        return;
+    QHash<QUuid, double> drawnTops = taskRowTops();
+    for (auto it = drawnTops.begin(); it != drawnTops.end(); ++it)
+        it.value() += reorderOffset(it.key());
     m_session.reorderItem(*m_draggedTaskID, target.section, destination, true);
+    springRowsFrom(drawnTops);
+}
+
+QHash<QUuid, double> VeskPanelRootView::taskRowTops() {
+    QHash<QUuid, double> tops;
+    for (const LayoutRow& row : layoutRows()) {
+        if (row.kind == LayoutRow::Kind::task)
+            tops.insert(row.row->as<RenderedRow::Task>()->id, row.top);
+    }
+    return tops;
+}
+
+double VeskPanelRootView::reorderOffset(const QUuid& id) const {
+    return m_reorderStartOffsets.value(id) * m_reorderProgress;
+}
+
+// Each row starts where it was drawn and springs to its new place; a reorder while rows are still
+// moving starts them from wherever they have got to.
+void VeskPanelRootView::springRowsFrom(const QHash<QUuid, double>& drawnTops) {
+    m_reorderStartOffsets.clear();
+    for (const auto& [id, top] : taskRowTops().asKeyValueRange()) {
+        const double offset = drawnTops.value(id, top) - top;
+        if (std::abs(offset) > 0.5)
+            m_reorderStartOffsets.insert(id, offset);
+    }
+    delete m_reorderAnimation;
+    m_reorderAnimation = new QVariantAnimation(this);
+    m_reorderAnimation->setStartValue(1.0);
+    m_reorderAnimation->setEndValue(0.0);
+    m_reorderAnimation->setDuration(reorderSpringMilliseconds);
+    m_reorderAnimation->setEasingCurve(reorderSpringCurve());
+    connect(m_reorderAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_reorderProgress = value.toDouble();
+        viewport()->update();
+    });
+    m_reorderProgress = 1;
+    m_reorderAnimation->start();
 }
 
 bool VeskPanelRootView::performDrop(const DropTarget& target) {

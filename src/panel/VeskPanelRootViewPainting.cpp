@@ -106,7 +106,11 @@ void VeskPanelRootView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double scroll = verticalScrollBar()->value();
     painter.translate(0, -scroll);
-    const QRectF visible = QRectF(event->rect()).translated(0, scroll);
+    // Rows springing to new places are drawn up to this far from where they are laid out.
+    double reach = 0;
+    for (double offset : std::as_const(m_reorderStartOffsets))
+        reach = std::max(reach, std::abs(offset) * m_reorderProgress);
+    const QRectF visible = QRectF(event->rect()).translated(0, scroll).adjusted(0, -reach, 0, reach);
     auto first = std::upper_bound(rows.begin(), rows.end(), visible.top(),
                                   [](double y, const LayoutRow& row) { return y < row.top + row.height; });
     for (auto it = first; it != rows.end() && it->top < visible.bottom(); ++it) {
@@ -165,6 +169,8 @@ void VeskPanelRootView::paintIcon(QPainter& painter, const LayoutRow& row, const
 void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
     const double fullHeight = 2 * rowPadding + row.textHeight;
     painter.save();
+    if (row.kind == LayoutRow::Kind::task)
+        painter.translate(0, reorderOffset(row.row->as<RenderedRow::Task>()->id));
     // The completion collapse: fades and squeezes the row towards its top edge.
     painter.setClipRect(QRectF(0, row.top, m_scrollContentWidth, row.height));
     painter.setOpacity(row.progress);

@@ -3,6 +3,7 @@
 #include "panel/PanelGeometry.h"
 #include "panel/PanelStyle.h"
 #include "panel/ShellCommands.h"
+#include "support/ManualAnimationDriver.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -277,6 +278,50 @@ TEST_F(PanelInteractionTest, DraggingReordersLiveByTheHalfOfTheRowUnderThePointe
     view->setDraggedTaskID(idOf(doc, "A"));
     EXPECT_FALSE(view->performDrop(targetOver("A", true)));
     EXPECT_FALSE(view->validateDrop({idOf(doc, "A"), TaskSection::working, 40, 0}));
+}
+
+TEST_F(PanelInteractionTest, RowsSpringToThePlacesALiveReorderGivesThem) {
+    ManualAnimationDriver animations;
+    OpenDocument& doc = open("Work.vesk", "\n---\nA\nB\nC\n---\n");
+    doc.panel->showPanel();
+    settle();
+    VeskPanelRootView* view = doc.panel->rootView();
+    const auto drawnTop = [&](const QString& title) {
+        const QUuid id = idOf(doc, title);
+        for (const auto& row : view->layoutRows()) {
+            if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
+                row.row->as<RenderedRow::Task>()->id == id)
+                return row.top + view->reorderOffset(id);
+        }
+        return -1.0;
+    };
+    const auto over = [&](const QString& title, bool lowerHalf) {
+        return VeskPanelRootView::DropTarget{idOf(doc, title), TaskSection::inbox, 40,
+                                             lowerHalf ? 30.0 : 10.0};
+    };
+    const double firstPlace = drawnTop("A"), lastPlace = drawnTop("C");
+    view->setDraggedTaskID(idOf(doc, "C"));
+    view->performLiveReorder(over("A", false));
+    ASSERT_EQ(titles(doc, TaskSection::inbox), QStringList({"C", "A", "B"}));
+    EXPECT_DOUBLE_EQ(drawnTop("C"), lastPlace);
+    EXPECT_DOUBLE_EQ(drawnTop("A"), firstPlace);
+    settle(); // the animation joins the clock
+    animations.advanceBy(60ms);
+    const double halfway = drawnTop("C");
+    EXPECT_LT(halfway, lastPlace);
+    EXPECT_GT(halfway, firstPlace);
+
+    // Sent back while still moving, the row turns round where it is.
+    view->performLiveReorder(over("B", true));
+    ASSERT_EQ(titles(doc, TaskSection::inbox), QStringList({"A", "B", "C"}));
+    EXPECT_DOUBLE_EQ(drawnTop("C"), halfway);
+    settle();
+    animations.advanceBy(60ms);
+    EXPECT_GT(drawnTop("C"), halfway);
+    EXPECT_LT(drawnTop("C"), lastPlace);
+    animations.advanceBy(300ms);
+    EXPECT_DOUBLE_EQ(drawnTop("C"), lastPlace);
+    EXPECT_DOUBLE_EQ(drawnTop("A"), firstPlace);
 }
 
 TEST_F(PanelInteractionTest, AClickSelectsARowWhileADragLeavesTheSelectionWhereItWas) {
