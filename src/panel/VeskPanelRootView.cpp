@@ -410,7 +410,11 @@ void VeskPanelRootView::mouseReleaseEvent(QMouseEvent* event) {
     m_pressPosition.reset();
     if (event->button() != Qt::LeftButton || !pressedTaskID)
         return QAbstractScrollArea::mouseReleaseEvent(event);
-    tapTaskRow(*pressedTaskID, false);
+    // A click on a link opens it instead of selecting the row.
+    if (const auto link = linkRegionAt(event->position().toPoint()))
+        m_session.openLink(link->tooltip);
+    else
+        tapTaskRow(*pressedTaskID, false);
 }
 
 void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -202,4 +202,11 @@ TEST_F(SessionEditingTest, OpeningTheFirstLinkWorksWhileBlockedButNotDuringAComp
     EXPECT_EQ(linkOpener.opened.size(), 1);
 }
 
+TEST_F(SessionEditingTest, OnlyWebAddressesAreOpenedWhenClicked) {
+    for (const QString address : {"https://example.com/a", "http://example.com/b", "file:///etc/passwd",
+                                  "javascript:alert(1)", "mailto:someone@example.com"})
+        session.openLink(address);
+    EXPECT_EQ(linkOpener.opened, QList<QUrl>({QUrl("https://example.com/a"), QUrl("http://example.com/b")}));
+}
+
 } // namespace

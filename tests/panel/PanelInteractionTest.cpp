@@ -69,6 +69,22 @@ protected:
         return {};
     }
 
+    static constexpr const char* linkedTitle = "Read [the docs](https://example.com/docs) now";
+
+    OpenDocument& showLinks() {
+        OpenDocument& doc = open("Links.vesk", QByteArray(linkedTitle) + "\n---\nOther\n---\n");
+        doc.panel->showPanel();
+        settle();
+        return doc;
+    }
+
+    // On "the docs", the label of the link in `linkedTitle`.
+    QPoint overLinkLabel(OpenDocument& doc) {
+        const QFont font = PanelStyle::taskFont(TaskSection::working);
+        return pointOnRow(doc, linkedTitle) +
+               QPoint(int(QFontMetricsF(font).horizontalAdvance("Read the")), 0);
+    }
+
     RecordingShell shell;
 };
 
@@ -367,16 +383,10 @@ TEST_F(PanelInteractionTest, ADraggedTaskIsNoTextForTheEditorsOrTheSearchField) 
 }
 
 TEST_F(PanelInteractionTest, LinksShowThePointingHandOnceTheirPlacesAreKnown) {
-    OpenDocument& doc = open("Links.vesk", "Read [the docs](https://example.com/docs) now\n---\n---\n");
-    doc.panel->showPanel();
-    settle();
+    OpenDocument& doc = showLinks();
     VeskPanelRootView* view = doc.panel->rootView();
-    const auto rows = view->layoutRows();
-    const QFont font = PanelStyle::taskFont(TaskSection::working);
-    const QPoint overLabel(
-        int(PanelGeometry::textLeft + QFontMetricsF(font).horizontalAdvance("Read the") + 1),
-        int(rows[1].top + PanelGeometry::rowPadding + PanelStyle::lineHeight(font) / 2));
-    const QPoint overPlainText(int(PanelGeometry::textLeft + 2), overLabel.y());
+    const QPoint overLabel = overLinkLabel(doc);
+    const QPoint overPlainText = pointOnRow(doc, linkedTitle);
     QTest::mouseMove(view->viewport(), overLabel);
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor); // not worked out yet
     scheduler.advanceBy(std::chrono::milliseconds(120));
@@ -384,6 +394,22 @@ TEST_F(PanelInteractionTest, LinksShowThePointingHandOnceTheirPlacesAreKnown) {
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(view->viewport(), overPlainText);
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(PanelInteractionTest, AClickOnALinkOpensItWhileAClickBesideItSelectsTheRow) {
+    OpenDocument& doc = showLinks();
+    QWidget* viewport = doc.panel->rootView()->viewport();
+    select(doc, "Other");
+    scheduler.advanceBy(120ms); // the places of the links are worked out
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, overLinkLabel(doc));
+    EXPECT_EQ(linkOpener.opened, QList<QUrl>({QUrl("https://example.com/docs")}));
+    EXPECT_EQ(selectedTitle(doc), "Other");
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOnRow(doc, linkedTitle));
+    EXPECT_EQ(selectedTitle(doc), linkedTitle);
+    EXPECT_EQ(linkOpener.opened.size(), 1);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, overLinkLabel(doc));
+    EXPECT_TRUE(doc.session().inlineEditState());
 }
 
 TEST_F(PanelInteractionTest, RevealsScrollTheSelectionIntoViewButClicksDoNot) {

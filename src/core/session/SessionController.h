@@ -115,6 +115,8 @@ public:
     void cutSelectedItemToPasteboard();
     void pasteItemFromPasteboard();
     void openFirstLinkForSelectedItem();
+    // An address clicked in task text; anything but a web address is refused.
+    void openLink(const QString& address);
     void deleteItem(const QUuid& id);
     void copyItemToPasteboard(const QUuid& id);
     void cutItemToPasteboard(const QUuid& id);

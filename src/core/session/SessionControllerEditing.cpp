@@ -187,6 +187,11 @@ void SessionController::openFirstLinkForSelectedItem() {
         m_linkOpener.open(*url);
 }
 
+void SessionController::openLink(const QString& address) {
+    if (const auto url = TaskLinks::webURL(address))
+        m_linkOpener.open(*url);
+}
+
 void SessionController::deleteItem(const QUuid& id) {
     performForItemWhilePreservingSelection(id, [this] { deleteSelectedItem(); });
 }
