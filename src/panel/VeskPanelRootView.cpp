@@ -426,6 +426,7 @@ void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
+    cancelPendingReveal();
     m_contextMenuTargetItemID.reset();
     if (m_callbacks.resignSearchFieldFocus)
         m_callbacks.resignSearchFieldFocus();
@@ -438,6 +439,7 @@ void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
 }
 
 void VeskPanelRootView::tapInputRow() {
+    cancelPendingReveal();
     if (m_callbacks.resignSearchFieldFocus)
         m_callbacks.resignSearchFieldFocus();
     m_session.select(SessionSelection::input());

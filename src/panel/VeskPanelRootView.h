@@ -188,6 +188,7 @@ private:
     void syncSelectionPresentationState(const QUuid& id, bool isSelected, bool animated);
     void animateHeight(const QUuid& id, double from, double to);
     void scheduleReveal();
+    void cancelPendingReveal();
     void performReveal(bool animated);
     std::optional<QString> rowID(const SessionSelection& selection) const;
     void startCompletionTransition(const CompletionShellState& leavingShell);

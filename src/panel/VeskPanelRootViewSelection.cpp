@@ -179,8 +179,7 @@ std::optional<QString> VeskPanelRootView::rowID(const SessionSelection& selectio
 }
 
 void VeskPanelRootView::scheduleReveal() {
-    if (m_pendingReveal)
-        m_pendingReveal->cancel();
+    cancelPendingReveal();
     const double now = seconds(m_scheduler.now());
     const bool animated =
         !isKeyboardNavigationBurstActive() &&
@@ -195,6 +194,13 @@ void VeskPanelRootView::scheduleReveal() {
         if (self)
             self->performReveal(animated);
     });
+}
+
+// A click picks a row where the user sees it: the second pass of an earlier reveal must not scroll it.
+void VeskPanelRootView::cancelPendingReveal() {
+    if (m_pendingReveal)
+        m_pendingReveal->cancel();
+    m_pendingReveal.reset();
 }
 
 void VeskPanelRootView::performReveal(bool animated) {

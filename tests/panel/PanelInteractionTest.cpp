@@ -85,6 +85,33 @@ protected:
                QPoint(int(QFontMetricsF(font).horizontalAdvance("Read the")), 0);
     }
 
+    // Sixty tasks in Done, far more than the window shows, each with a note of `noteLines` lines.
+    OpenDocument& showLongList(int noteLines = 0) {
+        QByteArray contents = "\n---\n\n---\n";
+        for (int i = 0; i < 60; ++i) {
+            contents += "Task " + QByteArray::number(i) + "\n";
+            for (int line = 0; line < noteLines; ++line)
+                contents += "> note line " + QByteArray::number(line) + "\n";
+        }
+        OpenDocument& doc = open("Long.vesk", contents);
+        doc.panel->showPanel();
+        settle();
+        doc.panel->rootView()->setFocus();
+        return doc;
+    }
+
+    // The title of the task whose row is at a height of the viewport.
+    QString titleAt(OpenDocument& doc, int viewportY) {
+        VeskPanelRootView* view = doc.panel->rootView();
+        const double y = viewportY + view->verticalScrollBar()->value();
+        for (const auto& row : view->layoutRows()) {
+            if (row.kind == VeskPanelRootView::LayoutRow::Kind::task && row.top <= y &&
+                y < row.top + row.height)
+                return doc.session().itemsByID().find(row.row->as<RenderedRow::Task>()->id)->title;
+        }
+        return {};
+    }
+
     RecordingShell shell;
 };
 
@@ -413,12 +440,7 @@ TEST_F(PanelInteractionTest, AClickOnALinkOpensItWhileAClickBesideItSelectsTheRo
 }
 
 TEST_F(PanelInteractionTest, RevealsScrollTheSelectionIntoViewButClicksDoNot) {
-    QByteArray contents = "\n---\n\n---\n";
-    for (int i = 0; i < 60; ++i)
-        contents += "Task " + QByteArray::number(i) + "\n";
-    OpenDocument& doc = open("Long.vesk", contents);
-    doc.panel->showPanel();
-    settle();
+    OpenDocument& doc = showLongList();
     VeskPanelRootView* view = doc.panel->rootView();
     QScrollBar* bar = view->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -444,6 +466,28 @@ TEST_F(PanelInteractionTest, RevealsScrollTheSelectionIntoViewButClicksDoNot) {
     });
     ASSERT_NE(row, rows.end());
     EXPECT_NEAR(bar->value() + view->viewport()->height(), row->top + row->height + 16, 1);
+}
+
+TEST_F(PanelInteractionTest, AClickSoonAfterAKeyMoveCallsOffTheRevealStillToCome) {
+    ManualAnimationDriver animations;
+    OpenDocument& doc = showLongList();
+    VeskPanelRootView* view = doc.panel->rootView();
+    select(doc, "Task 2");
+    scheduler.advanceBy(1s);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(selectedTitle(doc), "Task 3");
+    scheduler.runPending(); // the first pass: Task 3 is in view already
+    const int lastVisibleY = view->viewport()->height() - 2;
+    const QString partlyHidden = titleAt(doc, lastVisibleY);
+    ASSERT_FALSE(partlyHidden.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(int(PanelGeometry::textLeft + 2), lastVisibleY));
+    EXPECT_EQ(selectedTitle(doc), partlyHidden);
+    scheduler.advanceBy(500ms);
+    settle();
+    animations.advanceBy(500ms);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }
 
 } // namespace
