@@ -13,6 +13,7 @@
 class PanelKeyboardMonitor;
 class QKeyEvent;
 class QMenu;
+class QPropertyAnimation;
 class QVariantAnimation;
 class TabGroupWindow;
 
@@ -190,6 +191,8 @@ private:
     void scheduleReveal();
     void cancelPendingReveal();
     void performReveal(bool animated);
+    void followRevealedRowGrowth(const QUuid& id);
+    std::optional<int> revealScrollTarget();
     std::optional<QString> rowID(const SessionSelection& selection) const;
     void startCompletionTransition(const CompletionShellState& leavingShell);
 
@@ -250,4 +253,7 @@ private:
     // Reveal.
     double m_lastRevealTimestamp = 0;
     std::optional<Scheduler::Handle> m_pendingReveal;
+    // The task a reveal brought into view: while its row grows, the reveal keeps its bottom in view.
+    std::optional<QUuid> m_revealFollowedTaskID;
+    QPointer<QPropertyAnimation> m_revealScroll;
 };

@@ -108,10 +108,13 @@ void VeskPanelRootView::animateHeight(const QUuid& id, double from, double to) {
     connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant& value) {
         m_selectionPresentationStates[id].animatedHeight = value.toDouble();
         scheduleRelayout();
+        followRevealedRowGrowth(id);
     });
     connect(animation, &QVariantAnimation::finished, this, [this, id, animation] {
         if (m_heightAnimations.value(id) == animation)
             m_heightAnimations.remove(id);
+        if (m_revealFollowedTaskID == id)
+            m_revealFollowedTaskID.reset();
         animation->deleteLater();
     });
     m_heightAnimations.insert(id, animation);
@@ -180,6 +183,7 @@ std::optional<QString> VeskPanelRootView::rowID(const SessionSelection& selectio
 
 void VeskPanelRootView::scheduleReveal() {
     cancelPendingReveal();
+    m_revealFollowedTaskID = m_session.selection().taskID();
     const double now = seconds(m_scheduler.now());
     const bool animated =
         !isKeyboardNavigationBurstActive() &&
@@ -201,15 +205,47 @@ void VeskPanelRootView::cancelPendingReveal() {
     if (m_pendingReveal)
         m_pendingReveal->cancel();
     m_pendingReveal.reset();
+    m_revealFollowedTaskID.reset();
 }
 
 void VeskPanelRootView::performReveal(bool animated) {
+    const auto target = revealScrollTarget();
+    if (!target)
+        return;
+    if (m_revealScroll)
+        m_revealScroll->stop();
+    if (!animated || !isVisible()) {
+        verticalScrollBar()->setValue(*target);
+        return;
+    }
+    m_revealScroll = new QPropertyAnimation(verticalScrollBar(), "value", this);
+    m_revealScroll->setDuration(revealAnimationMilliseconds);
+    m_revealScroll->setEndValue(*target);
+    m_revealScroll->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// A row's expansion starts after a delay and outlasts the second pass of its reveal, so each step of the
+// growth is revealed again; a scroll under way is steered to the new place rather than restarted.
+void VeskPanelRootView::followRevealedRowGrowth(const QUuid& id) {
+    if (m_revealFollowedTaskID != id || m_session.selection() != SessionSelection::task(id))
+        return;
+    const auto target = revealScrollTarget();
+    if (!target)
+        return;
+    if (m_revealScroll && m_revealScroll->state() == QAbstractAnimation::Running)
+        m_revealScroll->setEndValue(*target);
+    else
+        verticalScrollBar()->setValue(*target);
+}
+
+// Where the list must scroll to show the selected row whole, or nothing when it is in view.
+std::optional<int> VeskPanelRootView::revealScrollTarget() {
     const auto id = rowID(m_session.selection());
     if (!id)
-        return;
+        return std::nullopt;
     const auto rect = rowRect(*id);
     if (!rect)
-        return;
+        return std::nullopt;
     QScrollBar* bar = verticalScrollBar();
     const double visibleTop = bar->value();
     const double visibleHeight = viewport()->height();
@@ -219,18 +255,11 @@ void VeskPanelRootView::performReveal(bool animated) {
     else if (rect->bottom() > visibleTop + visibleHeight - revealBottomPadding)
         target = rect->bottom() + revealBottomPadding - visibleHeight;
     else
-        return;
+        return std::nullopt;
     // Whole pixels, rounded so that the row ends up fully inside the visible area.
     target = target < visibleTop ? std::floor(target) : std::ceil(target);
     target = std::clamp(target, 0.0, double(bar->maximum()));
     if (std::abs(target - visibleTop) <= 0.5)
-        return;
-    if (!animated || !isVisible()) {
-        bar->setValue(int(std::round(target)));
-        return;
-    }
-    auto* animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(revealAnimationMilliseconds);
-    animation->setEndValue(int(std::round(target)));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+        return std::nullopt;
+    return int(std::round(target));
 }

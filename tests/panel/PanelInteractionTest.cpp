@@ -56,17 +56,21 @@ protected:
         return result;
     }
 
-    // A point inside the first line of a task's row, a little right of where its text starts.
-    QPoint pointOnRow(OpenDocument& doc, const QString& title) {
-        VeskPanelRootView* view = doc.panel->rootView();
-        for (const auto& row : view->layoutRows()) {
+    VeskPanelRootView::LayoutRow rowOf(OpenDocument& doc, const QString& title) {
+        for (const auto& row : doc.panel->rootView()->layoutRows()) {
             if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
                 row.row->as<RenderedRow::Task>()->id == idOf(doc, title))
-                return QPoint(int(PanelGeometry::textLeft + 2), int(row.top + PanelGeometry::rowPadding + 4) -
-                                                                    view->verticalScrollBar()->value());
+                return row;
         }
         ADD_FAILURE() << "no row for " << title.toStdString();
         return {};
+    }
+
+    // A point inside the first line of a task's row, a little right of where its text starts.
+    QPoint pointOnRow(OpenDocument& doc, const QString& title) {
+        return QPoint(int(PanelGeometry::textLeft + 2),
+                      int(rowOf(doc, title).top + PanelGeometry::rowPadding + 4) -
+                          doc.panel->rootView()->verticalScrollBar()->value());
     }
 
     static constexpr const char* linkedTitle = "Read [the docs](https://example.com/docs) now";
@@ -330,13 +334,7 @@ TEST_F(PanelInteractionTest, RowsSpringToThePlacesALiveReorderGivesThem) {
     settle();
     VeskPanelRootView* view = doc.panel->rootView();
     const auto drawnTop = [&](const QString& title) {
-        const QUuid id = idOf(doc, title);
-        for (const auto& row : view->layoutRows()) {
-            if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
-                row.row->as<RenderedRow::Task>()->id == id)
-                return row.top + view->reorderOffset(id);
-        }
-        return -1.0;
+        return rowOf(doc, title).top + view->reorderOffset(idOf(doc, title));
     };
     const auto over = [&](const QString& title, bool lowerHalf) {
         return VeskPanelRootView::DropTarget{idOf(doc, title), TaskSection::inbox, 40,
@@ -488,6 +486,43 @@ TEST_F(PanelInteractionTest, AClickSoonAfterAKeyMoveCallsOffTheRevealStillToCome
     settle();
     animations.advanceBy(500ms);
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(PanelInteractionTest, TheRevealFollowsARowThatGrowsUntilItsBottomIsInView) {
+    ManualAnimationDriver animations;
+    OpenDocument& doc = showLongList(8);
+    VeskPanelRootView* view = doc.panel->rootView();
+    QScrollBar* bar = view->verticalScrollBar();
+    const double height = view->viewport()->height();
+    const auto task = [](int index) { return QString("Task %1").arg(index); };
+    const auto bottomOf = [&](int index) {
+        const auto row = rowOf(doc, task(index));
+        return row.top + row.height;
+    };
+    // The last task shown whole with the padding of a reveal below it: its note will not fit.
+    int index = 0;
+    while (bottomOf(index + 1) + PanelGeometry::revealBottomPadding <= height)
+        ++index;
+    const QString grower = task(index);
+    scheduler.advanceBy(1s); // the reveal of the window's first showing is over
+    select(doc, task(index + 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    ASSERT_EQ(selectedTitle(doc), grower);
+    scheduler.runPending();
+    ASSERT_EQ(bar->value(), 0); // in view until it grows
+
+    scheduler.advanceBy(140ms); // the row starts to grow
+    settle();
+    animations.advanceBy(40ms);
+    scheduler.advanceBy(40ms); // the second pass meets it halfway
+    for (int frame = 0; frame < 30; ++frame) {
+        settle();
+        animations.advanceBy(16ms);
+    }
+    const auto row = rowOf(doc, grower);
+    EXPECT_GT(row.height, 100);
+    EXPECT_LE(row.top + row.height + PanelGeometry::revealBottomPadding, bar->value() + height + 1);
+    EXPECT_GE(row.top, bar->value());
 }
 
 } // namespace
