@@ -130,8 +130,13 @@ void AppController::startAppShellIfNeeded() {
 
 void AppController::subscribeToApplication() {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && m_activeDocumentController)
+        if (state != Qt::ApplicationActive)
+            return;
+        if (m_activeDocumentController)
             m_activeDocumentController->handleSafeSyncPoint();
+        // A shortcut another program held may be free by now; without a restart it would stay dead.
+        if (m_services.globalShortcuts)
+            m_services.globalShortcuts->retryRefusedGrabs();
     });
     // After each pass of the event loop; it writes only when the list of open files changed.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,

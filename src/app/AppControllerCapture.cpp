@@ -68,9 +68,16 @@ void AppController::insertCapturedTask(const CapturedTaskText& task, VeskDocumen
 
 void AppController::captureTaskFromScreen() {
     ScreenCaptureCoordinator* coordinator = m_services.screenCaptureCoordinator;
+    const QString unavailable = QStringLiteral("Capture isn’t available");
+    if (coordinator && !coordinator->isBusy()) {
+        if (const std::optional<QString> reason = coordinator->unavailableReason()) {
+            presentScreenCaptureMessage(unavailable, *reason);
+            return;
+        }
+    }
     if (!coordinator ||
         !isCaptureDestinationAvailable(
-            QStringLiteral("Capture isn’t available"),
+            unavailable,
             QStringLiteral("Open a writable Vesk file and finish any text edit before capturing a task.")))
         return;
     QList<QPointer<QWidget>> hiddenWindows;

@@ -105,6 +105,10 @@ ScreenCaptureCoordinator::~ScreenCaptureCoordinator() {
     m_pause.cancel();
 }
 
+std::optional<QString> ScreenCaptureCoordinator::unavailableReason() const {
+    return m_services.screenAccess.unavailableReason();
+}
+
 void ScreenCaptureCoordinator::captureTask(std::function<void(Outcome)> completion) {
     if (m_state != State::idle)
         return completion(Outcome::cancelled());

@@ -120,6 +120,8 @@ public:
     ~ScreenCaptureCoordinator() override;
 
     bool isBusy() const { return m_state != State::idle; }
+    // Why captures cannot work in this session at all; none when they can.
+    std::optional<QString> unavailableReason() const;
 
     // Each completion runs exactly once, on the main thread: inside the call when the coordinator answers
     // without waiting (it is busy, or the permission is missing), later otherwise.

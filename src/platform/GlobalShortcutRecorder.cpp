@@ -147,12 +147,20 @@ GlobalShortcutRecorder::~GlobalShortcutRecorder() {
         m_shortcuts->setGrabsSuspended(false);
 }
 
+void GlobalShortcutRecorder::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shortcuts)
+        m_shortcuts->retryRefusedGrabs();
+}
+
 void GlobalShortcutRecorder::startRecording() {
     if (m_recording || !m_shortcuts)
         return;
     m_recording = true;
-    // The combination in use is grabbed; while it is, its keys would never reach this field.
+    // The combination in use is grabbed; while it is, its keys would never reach this field. Nor would
+    // one that another program holds, unless the field has the whole keyboard while it records.
     m_shortcuts->setGrabsSuspended(true);
+    m_field->grabKeyboard();
     m_field->clear();
     m_field->setPlaceholderText(QStringLiteral("Type a shortcut"));
 }
@@ -161,6 +169,7 @@ void GlobalShortcutRecorder::stopRecording() {
     if (!m_recording)
         return;
     m_recording = false;
+    m_field->releaseKeyboard();
     if (m_shortcuts)
         m_shortcuts->setGrabsSuspended(false);
     refresh();

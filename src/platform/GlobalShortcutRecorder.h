@@ -13,7 +13,7 @@ class QToolButton;
 // field starts recording; the next key pressed with Ctrl, Alt or Super (Shift may be added) becomes the
 // shortcut. Escape stops recording, Backspace or Delete alone clears. Changes go through
 // GlobalShortcuts::setShortcut, which stores and grabs them. A combination that cannot work system-wide is
-// explained under the field.
+// explained under the field. Showing a recorder asks again for combinations another program held.
 class GlobalShortcutRecorder final : public QWidget {
     Q_OBJECT
 
@@ -22,6 +22,9 @@ public:
     ~GlobalShortcutRecorder() override;
 
     QString name() const { return m_name; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     class KeyField;

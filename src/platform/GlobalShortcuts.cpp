@@ -449,6 +449,11 @@ std::optional<QString> GlobalShortcuts::nameUsing(const GlobalShortcut& shortcut
     return std::nullopt;
 }
 
+void GlobalShortcuts::retryRefusedGrabs() {
+    if (std::ranges::any_of(d->entries, [](const auto& entry) { return entry.second.problem.has_value(); }))
+        d->apply();
+}
+
 void GlobalShortcuts::setGrabsSuspended(bool suspended) {
     if (d->suspended == suspended)
         return;

@@ -40,6 +40,8 @@ public:
 
     // While suspended nothing is grabbed, so a recorder sees the keys of a combination that is in use.
     void setGrabsSuspended(bool suspended);
+    // Asks again for combinations another program held: it may have let them go since.
+    void retryRefusedGrabs();
 
 signals:
     void shortcutChanged(const QString& name);

@@ -18,4 +18,6 @@ public:
     // keeps one.
     virtual std::optional<CommandRunner::Command>
     resetCommand(const QString& applicationIdentifier) const = 0;
+    // Why this session offers no way to read the screen at all, as a sentence for the user.
+    virtual std::optional<QString> unavailableReason() const = 0;
 };

@@ -3,10 +3,11 @@
 #include "platform/ScreenAccess.h"
 
 // On X11 every client may read the screen: access is always granted and there is no stored decision to
-// reset.
+// reset. Other sessions (Wayland) give a client only its own windows' pixels.
 class X11ScreenAccess final : public ScreenAccess {
 public:
     bool preflight() override { return true; }
     bool request() override { return true; }
     std::optional<CommandRunner::Command> resetCommand(const QString&) const override { return std::nullopt; }
+    std::optional<QString> unavailableReason() const override;
 };

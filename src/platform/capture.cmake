@@ -9,7 +9,7 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 target_sources(platform PRIVATE
     CommandRunner.h CommandRunner.cpp
-    ScreenAccess.h X11ScreenAccess.h
+    ScreenAccess.h X11ScreenAccess.h X11ScreenAccess.cpp
     Screenshotter.h QtScreenshotter.h QtScreenshotter.cpp
     TextRecognizer.h TesseractTextRecognizer.h TesseractTextRecognizer.cpp
     PreparedTextImage.h PreparedTextImage.cpp

@@ -205,6 +205,19 @@ TEST(ShellCommands, BothCommandsNeedAnActiveWritableDocumentWithoutATextEdit) {
     }
 }
 
+TEST(ShellCommands, ACaptureInASessionThatCannotReadTheScreenSaysWhy) {
+    Shell shell;
+    shell.start();
+    shell.open(u"A.vesk"_s);
+    shell.screenAccess.unavailable = u"Capturing screen text needs an X11 session."_s;
+    const QList<QWidget*> windowsBefore = Shell::visibleWindows();
+    shell.app().captureTaskFromScreen();
+    EXPECT_EQ(shell.shownAlerts(),
+              QStringList({u"Capture isn’t available | Capturing screen text needs an X11 session."_s}));
+    EXPECT_EQ(shell.regionSelector.selectionCount, 0);
+    EXPECT_EQ(Shell::visibleWindows(), windowsBefore);
+}
+
 TEST(ShellCommands, WhileBusyBothCommandsOnlyBeep) {
     struct Case {
         const char* name;

@@ -25,8 +25,10 @@ public:
         resetIdentifiers.append(applicationIdentifier);
         return command;
     }
+    std::optional<QString> unavailableReason() const override { return unavailable; }
 
     bool preflightGrants = true;
+    std::optional<QString> unavailable;
     bool requestGrants = false;
     int requestCount = 0;
     std::optional<CommandRunner::Command> command;

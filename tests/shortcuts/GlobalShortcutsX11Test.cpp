@@ -8,6 +8,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -135,6 +136,17 @@ protected:
             ++m_toggles;
         });
         m_shortcuts->onKeyUp(captureScreenTask, [this] { ++m_captures; });
+    }
+
+    // Shows the recorder in an active window and clicks into its field; null when that did not happen.
+    static QLineEdit* startRecording(GlobalShortcutRecorder& recorder) {
+        recorder.show();
+        recorder.activateWindow();
+        auto* field = recorder.findChild<QLineEdit*>();
+        if (!QTest::qWaitForWindowActive(&recorder))
+            return nullptr;
+        field->setFocus();
+        return QTest::qWaitFor([&] { return field->hasFocus(); }, 5000) ? field : nullptr;
     }
 
     QTemporaryDir m_folder;
@@ -296,12 +308,8 @@ TEST_F(GlobalShortcutsX11Test, FollowsTheKeyboardLayout) {
 TEST_F(GlobalShortcutsX11Test, TheRecorderGetsTheKeysOfCombinationsInUse) {
     start();
     GlobalShortcutRecorder recorder(*m_shortcuts, captureScreenTask);
-    recorder.show();
-    recorder.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&recorder));
-    auto* field = recorder.findChild<QLineEdit*>();
-    field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    QLineEdit* field = startRecording(recorder);
+    ASSERT_TRUE(field);
 
     // While recording nothing is grabbed: the other name's combination reaches the field and is refused.
     xdotool({"key", "ctrl+alt+space"});
@@ -322,6 +330,40 @@ TEST_F(GlobalShortcutsX11Test, TheRecorderGetsTheKeysOfCombinationsInUse) {
     // Recording is over, so the new combination is grabbed and runs its action.
     xdotool({"key", "ctrl+alt+k"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_captures == 1; }, 5000));
+}
+
+TEST_F(GlobalShortcutsX11Test, ACombinationAnotherProgramLetGoWorksAfterARetry) {
+    ASSERT_TRUE(m_other.grab(XK_space, controlAlt));
+    start();
+    EXPECT_TRUE(m_shortcuts->problem(togglePanel));
+    m_other.ungrab(XK_space, controlAlt);
+    m_shortcuts->retryRefusedGrabs();
+    EXPECT_EQ(m_shortcuts->problem(togglePanel), std::nullopt);
+    xdotool({"key", "ctrl+alt+space"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_toggles == 1; }, 5000));
+
+    // Showing a recorder, as Settings does, asks again too.
+    ASSERT_TRUE(m_other.grab(XK_j, controlAlt));
+    m_shortcuts->setShortcut(captureScreenTask, GlobalShortcut{38, control | option});
+    EXPECT_TRUE(m_shortcuts->problem(captureScreenTask));
+    m_other.ungrab(XK_j, controlAlt);
+    GlobalShortcutRecorder recorder(*m_shortcuts, captureScreenTask);
+    recorder.show();
+    EXPECT_EQ(m_shortcuts->problem(captureScreenTask), std::nullopt);
+}
+
+TEST_F(GlobalShortcutsX11Test, TheRecorderShowsACombinationAnotherProgramHoldsAndSaysSo) {
+    start();
+    ASSERT_TRUE(m_other.grab(XK_j, controlAlt));
+    GlobalShortcutRecorder recorder(*m_shortcuts, captureScreenTask);
+    QLineEdit* field = startRecording(recorder);
+    ASSERT_TRUE(field);
+
+    xdotool({"key", "ctrl+alt+j"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("Ctrl+Alt+J"); }, 5000));
+    auto* problem = recorder.findChild<QLabel*>();
+    EXPECT_EQ(problem->text(),
+              QStringLiteral("Ctrl+Alt+J is already used by another program. Choose another shortcut."));
 }
 
 } // namespace
