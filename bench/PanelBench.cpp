@@ -25,7 +25,7 @@ struct NoServices final : Pasteboard, LinkOpener, Alerts, FilePanels {
     void open(const QUrl&) override {}
     int runModal(const Alert&) override { return -1; }
     std::optional<QString> chooseNewTaskListLocation(const QString&) override { return std::nullopt; }
-    std::optional<QString> chooseTaskListToOpen() override { return std::nullopt; }
+    std::optional<QString> chooseTaskListToOpen(const QString&) override { return std::nullopt; }
 };
 
 struct LargeWindow {

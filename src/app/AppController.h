@@ -112,6 +112,7 @@ private:
     void revealDocumentContext(const DocumentContext& context);
     QList<DocumentContext> contextsForShowAll() const;
     void presentErrorAlert(const QString& message);
+    QString filePanelStartFolder() const;
     void updateMenuBarCount();
     void showWelcomeWindow();
     void subscribeToApplication();
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<WelcomeWindowController> m_welcomeWindowController;
     std::unique_ptr<KeyboardControlsPanelController> m_keyboardControlsPanelController;
     bool m_isTaskCaptureInProgress = false;
+    std::optional<QString> m_lastFilePanelFolder;
     bool m_hasStartedShell = false;
     QHash<QUuid, DocumentContext> m_documentContexts;
     QList<QUuid> m_documentContextOrder;

@@ -7,6 +7,7 @@
 #include "platform/FilePanels.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -131,9 +132,10 @@ void AppController::presentErrorAlert(const QString& message) {
 
 void AppController::createNewVeskFile() {
     const auto path = m_services.document.filePanels.chooseNewTaskListLocation(
-        QDir::home().filePath(QStringLiteral("Vesk.vesk")));
+        QDir(filePanelStartFolder()).filePath(QStringLiteral("Vesk.vesk")));
     if (!path)
         return;
+    m_lastFilePanelFolder = QFileInfo(*path).absolutePath();
     const DocumentContext context = makeDocumentContext();
     try {
         context.documentController->createNewDocument(*path);
@@ -149,8 +151,17 @@ void AppController::createNewVeskFile() {
 }
 
 void AppController::openFile() {
-    if (const auto path = m_services.document.filePanels.chooseTaskListToOpen())
+    if (const auto path = m_services.document.filePanels.chooseTaskListToOpen(filePanelStartFolder())) {
+        m_lastFilePanelFolder = QFileInfo(*path).absolutePath();
         openFile(*path);
+    }
+}
+
+// The folder of the list in front, else the one a panel was last used in, else home.
+QString AppController::filePanelStartFolder() const {
+    if (const auto path = activeFileURL())
+        return QFileInfo(*path).absolutePath();
+    return m_lastFilePanelFolder.value_or(QDir::homePath());
 }
 
 bool AppController::openFile(const QString& path, bool keepingExistingAccess) {

@@ -12,4 +12,7 @@ struct RecentFileEntry {
     QString id() const { return url; }
     QString displayName() const { return QFileInfo(url).fileName(); }
     bool operator==(const RecentFileEntry&) const = default;
+
+    // The entries' titles in a menu: the file name, and its folder too where another entry has the same name.
+    static QStringList menuTitles(const QList<RecentFileEntry>& entries);
 };

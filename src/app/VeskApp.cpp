@@ -22,6 +22,7 @@
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/X11ScreenAccess.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -63,8 +64,13 @@ VeskApp::VeskApp() : m_parts(std::make_unique<Parts>()) {
         parts.menus.install(window);
     };
     parts.menus.onRevealFile = [&parts] {
-        if (const auto path = parts.appController.activeFileURL())
-            DesktopWorkspace::revealFile(*path);
+        const auto path = parts.appController.activeFileURL();
+        if (path && !DesktopWorkspace::revealFile(*path))
+            parts.alerts.runModal(
+                {QStringLiteral("Vesk couldn’t show the file"),
+                 QStringLiteral("No file manager answered, and the folder “%1” couldn’t be opened.")
+                     .arg(QFileInfo(*path).absolutePath()),
+                 {}});
     };
     parts.menus.onShowSettings = [&parts] {
         if (!parts.preferences)

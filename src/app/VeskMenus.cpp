@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -154,9 +155,13 @@ QMenuBar* VeskMenus::makeMenuBar(QWidget* window) {
 
 void VeskMenus::fillOpenRecentMenu(QMenu* menu) {
     menu->clear();
-    for (const RecentFileEntry& entry : m_appController.recentFiles()) {
-        QAction* item = menu->addAction(entry.displayName());
-        item->setToolTip(entry.id());
+    menu->setToolTipsVisible(true);
+    const QList<RecentFileEntry>& entries = m_appController.recentFiles();
+    const QStringList titles = RecentFileEntry::menuTitles(entries);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const RecentFileEntry& entry = entries[i];
+        QAction* item = menu->addAction(titles[i]);
+        item->setToolTip(QDir::toNativeSeparators(entry.id()));
         connect(item, &QAction::triggered, this, [this, entry] { m_appController.openRecentFile(entry); });
     }
     if (!m_appController.recentFiles().isEmpty())

@@ -19,8 +19,8 @@ std::optional<QString> DialogFilePanels::chooseNewTaskListLocation(const QString
     return dialog.selectedFiles().first();
 }
 
-std::optional<QString> DialogFilePanels::chooseTaskListToOpen() {
-    QFileDialog dialog(QApplication::activeWindow());
+std::optional<QString> DialogFilePanels::chooseTaskListToOpen(const QString& startFolder) {
+    QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({taskListFilter, plainTextFilter});

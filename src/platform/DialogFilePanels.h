@@ -6,5 +6,5 @@
 class DialogFilePanels final : public FilePanels {
 public:
     std::optional<QString> chooseNewTaskListLocation(const QString& suggestedPath) override;
-    std::optional<QString> chooseTaskListToOpen() override;
+    std::optional<QString> chooseTaskListToOpen(const QString& startFolder) override;
 };

@@ -9,6 +9,6 @@ public:
     virtual ~FilePanels() = default;
     // Asks where to save a new task list, suggesting a file name in a folder; nothing when cancelled.
     virtual std::optional<QString> chooseNewTaskListLocation(const QString& suggestedPath) = 0;
-    // Asks for one task list to open; nothing when cancelled.
-    virtual std::optional<QString> chooseTaskListToOpen() = 0;
+    // Asks for one task list to open, starting in a folder; nothing when cancelled.
+    virtual std::optional<QString> chooseTaskListToOpen(const QString& startFolder) = 0;
 };

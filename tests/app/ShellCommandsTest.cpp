@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -711,6 +712,39 @@ TEST_F(ShellCommandsTest, OpenRecentListsTheFilesAndClearMenuEmptiesIt) {
     findItem(window.menuBar()->actions(), {u"Clear Menu"_s})->trigger();
     EXPECT_TRUE(app.recentFiles().isEmpty());
     EXPECT_EQ(openRecentItems(window.menuBar()), QStringList({u"Clear Menu (off)"_s}));
+}
+
+TEST_F(ShellCommandsTest, OpenRecentTellsFilesOfTheSameNameApartByTheirFolders) {
+    AppController& app = start();
+    VeskMenus menus(app);
+    QMainWindow window;
+    menus.install(&window);
+    QDir(folder.path()).mkpath(u"Home"_s);
+    QDir(folder.path()).mkpath(u"Work"_s);
+    open(u"Home/Tasks.vesk"_s);
+    open(u"Work/Tasks.vesk"_s);
+    open(u"Other.vesk"_s);
+    const QString base = QDir::toNativeSeparators(folder.path());
+    EXPECT_EQ(openRecentItems(window.menuBar()),
+              QStringList({u"Other.vesk"_s, u"Tasks.vesk — "_s + base + u"/Work"_s,
+                           u"Tasks.vesk — "_s + base + u"/Home"_s, u"—"_s, u"Clear Menu"_s}));
+}
+
+TEST_F(ShellCommandsTest, FilePanelsStartInTheFolderOfTheListInFrontElseTheLastOneUsed) {
+    AppController& app = start();
+    app.openFile();
+    EXPECT_EQ(panels.openStartFolders, QStringList({QDir::homePath()}));
+    QDir(folder.path()).mkpath(u"Lists"_s);
+    panels.nextOpenLocation = file(u"Lists/A.vesk"_s, "A\n---\n---\n");
+    app.openFile();
+    settle();
+    ASSERT_EQ(activeName(), u"A.vesk"_s);
+    app.createNewVeskFile();
+    EXPECT_EQ(panels.suggestions, QStringList({folder.filePath(u"Lists/Vesk.vesk"_s)}));
+    app.closeDocumentWindow(document(u"A.vesk"_s)->id());
+    settle();
+    app.openFile();
+    EXPECT_EQ(panels.openStartFolders.last(), folder.filePath(u"Lists"_s));
 }
 
 TEST_F(ShellCommandsTest, CloseIsEnabledOnlyWhileAWindowIsActive) {

@@ -46,9 +46,13 @@ public:
             return saveLocations.takeFirst();
         return std::exchange(nextSaveLocation, std::nullopt);
     }
-    std::optional<QString> chooseTaskListToOpen() override { return std::exchange(nextOpenLocation, std::nullopt); }
+    std::optional<QString> chooseTaskListToOpen(const QString& startFolder) override {
+        openStartFolders.append(startFolder);
+        return std::exchange(nextOpenLocation, std::nullopt);
+    }
     QStringList saveLocations;
     std::optional<QString> nextSaveLocation;
     std::optional<QString> nextOpenLocation;
     QStringList suggestions;
+    QStringList openStartFolders;
 };
