@@ -33,7 +33,7 @@ struct LargeWindow {
     QtScheduler scheduler;
     NoServices services;
     CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters;
+    InotifyFilePresenters presenters{scheduler};
     VeskDocumentController document{{scheduler, services, services, access, presenters, services, services}};
     WindowState windowState;
     VeskPanelRootView view{document, windowState, scheduler, {}};

@@ -32,7 +32,7 @@ struct VeskApp::Parts {
     ClipboardPasteboard pasteboard;
     DesktopLinkOpener linkOpener;
     CountingSecurityScopedAccess securityScopedAccess;
-    InotifyFilePresenters filePresenters;
+    InotifyFilePresenters filePresenters{scheduler};
     MessageBoxAlerts alerts;
     DialogFilePanels filePanels;
     QSettings userDefaults;

@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
-InotifyFileObserver::InotifyFileObserver(const QString& path) : m_path(path) {
+InotifyFileObserver::InotifyFileObserver(const QString& path, Scheduler& scheduler)
+    : m_path(path), m_scheduler(scheduler) {
     m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify < 0)
         return;
@@ -35,6 +37,7 @@ InotifyFileObserver::InotifyFileObserver(const QString& path) : m_path(path) {
 }
 
 InotifyFileObserver::~InotifyFileObserver() {
+    m_settle.cancel();
     closeFile();
     if (m_inotify >= 0)
         ::close(m_inotify);
@@ -111,17 +114,53 @@ InotifyFileObserver::Batch InotifyFileObserver::collectEvents() {
 
 void InotifyFileObserver::readEvents() {
     const Batch batch = collectEvents();
-    bool moved = false;
-    if (batch.moved) {
-        if (const auto path = currentPathOfFile(); path && *path != m_path) {
-            m_path = *path;
-            watchFolder();
-            moved = true;
-        }
+    m_changeHeld |= batch.changed;
+    if (batch.replaced && pathHoldsAnotherFile()) {
+        takeFileAtPath();
+        return;
     }
-    if (batch.replaced && pathHoldsAnotherFile())
-        watchFileAtPath();
-    deliver(moved, batch.changed);
+    if (batch.moved && !m_settling && pathMovedTo()) {
+        m_settling = true;
+        m_settle = m_scheduler.after(settleTime, [this] { settle(); });
+    }
+    if (!m_settling)
+        deliverHeld(false);
+}
+
+// Where the file went when it left its path.
+std::optional<QString> InotifyFileObserver::pathMovedTo() const {
+    const auto path = currentPathOfFile();
+    return path && *path != m_path ? path : std::nullopt;
+}
+
+// The settle time has passed: a file now at the old path makes this a save that kept the old file as a
+// backup; otherwise the file was really moved or renamed, and the watch follows it.
+void InotifyFileObserver::settle() {
+    m_settling = false;
+    if (pathHoldsAnotherFile()) {
+        takeFileAtPath();
+        return;
+    }
+    const auto movedTo = pathMovedTo();
+    if (movedTo) {
+        m_path = *movedTo;
+        watchFolder();
+    }
+    deliverHeld(movedTo.has_value());
+}
+
+// Another file now stands at the path (a replace, or a save that kept the old file as a backup): the
+// path stays, the new file is watched, and its contents count as changed.
+void InotifyFileObserver::takeFileAtPath() {
+    m_settle.cancel();
+    m_settling = false;
+    watchFileAtPath();
+    m_changeHeld = true;
+    deliverHeld(false);
+}
+
+void InotifyFileObserver::deliverHeld(bool moved) {
+    deliver(moved, std::exchange(m_changeHeld, false));
 }
 
 // Notices go out on a later turn, so a receiver may destroy the observer while handling one.

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace OutsideWriters;
+
 const QString fileProblem = QStringLiteral("Vesk hit a file problem");
 const QStringList unavailableButtons = {QStringLiteral("Save to New File…"), QStringLiteral("Cancel")};
 const QStringList conflictButtons = {QStringLiteral("Reload from Disk"), QStringLiteral("Save to New File…"),
@@ -156,8 +158,8 @@ TEST_F(DocumentControllerTest, RenamesAndMovesAreFollowedWithoutAReload) {
     QString current = path("Work.vesk");
     for (const QString& destination : destinations) {
         ASSERT_TRUE(QFile::rename(current, destination));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->selectedFileURL() == destination; }, 2000))
-            << destination.toStdString();
+        deliverSettledNotices(scheduler);
+        ASSERT_EQ(controller->selectedFileURL(), destination);
         current = destination;
     }
     EXPECT_EQ(reportedPaths,
@@ -169,6 +171,45 @@ TEST_F(DocumentControllerTest, RenamesAndMovesAreFollowedWithoutAReload) {
 
     session().addInboxItem("B", std::nullopt); // saved at the new place
     EXPECT_EQ(read(path("Archive/Moved.vesk")), QByteArray("A\n---\nB\n---\n"));
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+}
+
+TEST_F(DocumentControllerTest, ASaveThroughABackupIsAnOutsideEditOfTheSamePath) {
+    for (const BackupSave& writer : backupSaves(deliverNotices)) {
+        SCOPED_TRACE(writer.name.toStdString());
+        const QString name = writer.name + ".vesk";
+        openFile(name, "A\n---\n---\n");
+        reportedPaths.clear();
+        writer.save(path(name), "A\nOutside\n---\n---\n");
+        deliverSettledNotices(scheduler);
+        EXPECT_EQ(controller->selectedFileURL(), path(name));
+        EXPECT_EQ(reportedPaths, QStringList());
+        EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedReloadable);
+
+        controller->handleSafeSyncPoint();
+        EXPECT_EQ(titles(TaskSection::working), QStringList({"A", "Outside"}));
+        session().addInboxItem("Local", std::nullopt);
+        EXPECT_EQ(read(path(name)), QByteArray("A\nOutside\n---\nLocal\n---\n"));
+        EXPECT_EQ(read(path(name) + "~"), QByteArray("A\n---\n---\n"));
+        EXPECT_EQ(access.activeCount(path(name)), 1);
+        EXPECT_EQ(access.totalActiveCount(), 1);
+        EXPECT_TRUE(alerts.shown.isEmpty());
+    }
+}
+
+TEST_F(DocumentControllerTest, ASaveThroughABackupWhileEditingIsAConflictOverTheSamePath) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    session().beginAddingNewItem("");
+    run("mv", {path("Work.vesk"), path("Work.vesk~")});
+    deliverNotices();
+    write(path("Work.vesk"), "A\nOutside\n---\n---\n");
+    deliverSettledNotices(scheduler);
+    alerts.answers = {"Reload from Disk"};
+    controller->handleSafeSyncPoint();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].buttons, conflictButtons);
+    EXPECT_EQ(controller->selectedFileURL(), path("Work.vesk"));
+    EXPECT_EQ(titles(TaskSection::working), QStringList({"A", "Outside"}));
     EXPECT_EQ(controller->syncState(), SyncState::inSync);
 }
 

@@ -18,7 +18,7 @@ struct TestDesktop {
     FakePasteboard pasteboard;
     FakeLinkOpener linkOpener;
     CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters;
+    InotifyFilePresenters presenters{scheduler};
     FakeAlerts alerts;
     FakeFilePanels panels;
 
