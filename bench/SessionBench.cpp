@@ -1,5 +1,6 @@
 // Costs of the session on a 10,000-task list: the row list, a selection step, a committed change with its
 // undo snapshot, and the memory the undo history takes.
+#include "core/session/ItemTable.h"
 #include "core/session/LinkOpener.h"
 #include "core/session/Pasteboard.h"
 #include "core/session/SessionController.h"
@@ -91,6 +92,33 @@ void BM_CommittedChange(benchmark::State& state) {
 BENCHMARK(BM_CommittedChange)->Unit(benchmark::kMillisecond);
 
 // Memory held by the undo history of 1,000 edits, against the memory of one loaded 10,000-task session.
+// Looking up every task of a 100,000-task table, against one plain hash of the same items: the buckets
+// must not cost more than the hashing itself.
+template <typename Table>
+void lookUpEveryTask(benchmark::State& state, Table& table, const QList<QUuid>& ids) {
+    for (auto _ : state) {
+        for (const QUuid& id : ids)
+            benchmark::DoNotOptimize(table.find(id));
+    }
+}
+
+void BM_ItemLookup(benchmark::State& state) {
+    QList<QUuid> ids;
+    ItemTable table;
+    QHash<QUuid, SessionItem> plain;
+    for (int i = 0; i < 100'000; ++i) {
+        const SessionItem item{QUuid::createUuid(), QStringLiteral("Task %1").arg(i), std::nullopt};
+        ids.append(item.id);
+        table.insert(item);
+        plain.insert(item.id, item);
+    }
+    if (state.range(0) == 0)
+        lookUpEveryTask(state, table, ids);
+    else
+        lookUpEveryTask(state, plain, ids);
+}
+BENCHMARK(BM_ItemLookup)->ArgName("plainHash")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_UndoHistoryMemory(benchmark::State& state) {
     for (auto _ : state) {
         const double start = heapBytesInUse();

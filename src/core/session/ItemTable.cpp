@@ -1,7 +1,10 @@
 #include "core/session/ItemTable.h"
 
+// Each bucket is a QHash that places its keys by the low bits of their hash, so the bucket is chosen by a
+// mix of all the bits: taken from the low bits, every key of a bucket would share them and collide there.
 std::size_t ItemTable::bucketOf(const QUuid& id) {
-    return qHash(id) % bucketCount;
+    static_assert(bucketCount == 256);
+    return (quint64(qHash(id)) * 0x9E3779B97F4A7C15ull) >> 56;
 }
 
 const SessionItem* ItemTable::find(const QUuid& id) const {
