@@ -146,6 +146,8 @@ bool ScreenCaptureCoordinator::requestScreenRecordingAccess() {
 
 void ScreenCaptureCoordinator::selectRegion(std::function<void(Outcome)> completion) {
     m_state = State::selecting;
+    // The user takes a moment to drag out the region; the recognition engine loads meanwhile.
+    m_services.textRecognizer.prepare();
     QPointer<ScreenCaptureCoordinator> self(this);
     m_services.regionSelector.selectRegion(
         [self, completion = std::move(completion)](std::optional<QRectF> region) mutable {

@@ -33,6 +33,10 @@ TesseractTextRecognizer::TesseractTextRecognizer() {
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
+void TesseractTextRecognizer::prepare() {
+    m_worker.start([this] { loadEngine(); });
+}
+
 void TesseractTextRecognizer::recognizeText(const QImage& image, std::function<void(Result)> completion) {
     m_worker.start([this, image, completion = std::move(completion)]() mutable {
         Result result = recognizeOnWorker(image);

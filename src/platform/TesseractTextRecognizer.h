@@ -11,12 +11,14 @@ class TessBaseAPI;
 }
 
 // English text recognition with the LSTM engine, on one worker thread. The engine takes a fifth of a second
-// to load, so it is loaded once, on the first recognition, and kept; recognitions queue for it in order.
+// to load, so it is loaded once, when a capture is about to need it or on the first recognition, and kept;
+// recognitions queue for it in order.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     TesseractTextRecognizer();
     ~TesseractTextRecognizer() override;
 
+    void prepare() override;
     void recognizeText(const QImage& image, std::function<void(Result)> completion) override;
 
 private:

@@ -20,6 +20,10 @@ public:
 
     virtual ~TextRecognizer() = default;
 
+    // A recognition is likely soon: get ready for it away from the main thread, so that it does not wait for
+    // what only the first one would need.
+    virtual void prepare() = 0;
+
     // `completion` runs on the main thread, on a later turn of its event loop; not at all once the
     // recognizer is gone.
     virtual void recognizeText(const QImage& image, std::function<void(Result)> completion) = 0;

@@ -66,6 +66,7 @@ public:
 // Keeps every recognition pending until the test finishes it, in any order.
 class FakeTextRecognizer final : public TextRecognizer {
 public:
+    void prepare() override { ++prepareCount; }
     void recognizeText(const QImage& image, std::function<void(Result)> completion) override {
         images.append(image);
         pending.append(std::move(completion));
@@ -74,6 +75,7 @@ public:
 
     QList<QImage> images;
     QList<std::function<void(Result)>> pending;
+    int prepareCount = 0;
 };
 
 // Keeps each line as the log would show it.

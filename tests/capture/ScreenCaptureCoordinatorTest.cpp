@@ -128,7 +128,9 @@ TEST(ScreenCaptureCoordinator, PermissionIsAskedForOnceAndDecidesWhetherTheSelec
 }
 
 TEST_F(ScreenCaptureCoordinatorTest, PhotographsTheRegionOnceTheOverlaysHaveHadTimeToGo) {
+    EXPECT_EQ(textRecognizer.prepareCount, 0);
     capture();
+    EXPECT_EQ(textRecognizer.prepareCount, 1) << "the engine loads while the region is chosen";
     // A region on a screen above the primary one, at fractional positions.
     regionSelector.answer(QRectF(10.5, -300.25, 100, 40));
     scheduler.advanceBy(ScreenCaptureCoordinator::overlayRemovalPause - std::chrono::milliseconds(1));
