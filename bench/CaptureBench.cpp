@@ -2,7 +2,6 @@
 // loaded while the region was being chosen (about a third of a second of dragging, not timed).
 #include "platform/TesseractTextRecognizer.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
 #include <QThread>
@@ -44,11 +43,3 @@ BENCHMARK(BM_FirstRecognition)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -77,11 +77,3 @@ void BM_PaintVisibleRows(benchmark::State& state) {
 BENCHMARK(BM_PaintVisibleRows)->Arg(0)->Arg(90)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
