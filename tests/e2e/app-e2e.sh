@@ -4,41 +4,9 @@
 # second start handing its file to the running one, and the show-or-hide shortcut.
 set -euo pipefail
 vesk=$1
-home=$(mktemp -d)
-chmod 700 "$home"
-export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=xcb
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/e2e-common.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Polls a condition for up to 10 seconds.
-wait_for() {
-  for _ in $(seq 100); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
-visible_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-start_vesk() {
-  "$vesk" "$@" >"$home/vesk.log" 2>&1 &
-  pids+=($!)
-}
-focus_window() {
-  local window
-  window=$(xdotool search --onlyvisible --name "$1" | head -1)
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
-  sleep 0.3
-}
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_window_manager
 
 printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
 printf 'Water plants\n---\n---\n' >"$home/Home.vesk"
