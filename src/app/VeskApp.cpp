@@ -28,6 +28,8 @@
 #include <QTimer>
 
 struct VeskApp::Parts {
+    explicit Parts(SingleInstance& instance) : delegate(instance) {}
+
     QtScheduler scheduler;
     ClipboardPasteboard pasteboard;
     DesktopLinkOpener linkOpener;
@@ -57,7 +59,7 @@ struct VeskApp::Parts {
     QPointer<PreferencesView> preferences;
 };
 
-VeskApp::VeskApp() : m_parts(std::make_unique<Parts>()) {
+VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(instance)) {
     Parts& parts = *m_parts;
     TabGroupWindow::setWindowDecorator([&parts](QMainWindow* window) { parts.menus.install(window); });
     parts.appController.welcomeWindowController().onWindowMade = [&parts](QWidget* window) {

@@ -4,11 +4,13 @@
 #include <memory>
 
 class AppController;
+class SingleInstance;
 
 // The running application: its desktop services, settings, controller and delegate.
 class VeskApp {
 public:
-    VeskApp();
+    // Later starts reach the application through the instance, which already listens.
+    explicit VeskApp(SingleInstance& instance);
     ~VeskApp();
 
     // Starts the shell before the event loop runs, then takes the files the program was started with as

@@ -3,19 +3,16 @@
 #include "app/AppController.h"
 #include "platform/SingleInstance.h"
 
-VeskAppDelegate::VeskAppDelegate(QObject* parent)
-    : QObject(parent), m_singleInstance(new SingleInstance(this)) {
-    connect(m_singleInstance, &SingleInstance::openRequested, this,
+VeskAppDelegate::VeskAppDelegate(SingleInstance& laterStarts, QObject* parent) : QObject(parent) {
+    connect(&laterStarts, &SingleInstance::openRequested, this,
             [this](const QStringList& paths) { queueOrOpen(paths); });
-    connect(m_singleInstance, &SingleInstance::activationRequested, this, [] {
+    connect(&laterStarts, &SingleInstance::activationRequested, this, [] {
         if (AppController* controller = AppController::shared())
             controller->showAllWindows();
     });
 }
 
 void VeskAppDelegate::applicationDidFinishLaunching() {
-    if (!m_singleInstance->listen())
-        qWarning("Vesk could not listen for files sent by later starts.");
     processPendingOpenURLsIfPossible();
 }
 

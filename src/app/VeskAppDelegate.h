@@ -11,9 +11,10 @@ class VeskAppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    explicit VeskAppDelegate(QObject* parent = nullptr);
+    // Requests of later starts come through the instance, which may take them before launching is over.
+    explicit VeskAppDelegate(SingleInstance& laterStarts, QObject* parent = nullptr);
 
-    // Launching is over: open what was asked for meanwhile, and answer later starts from now on.
+    // Launching is over: open what was asked for meanwhile.
     void applicationDidFinishLaunching();
     // True when at least one file opened, or when the request was queued.
     bool queueOrOpen(const QStringList& paths);
@@ -22,5 +23,4 @@ private:
     void processPendingOpenURLsIfPossible();
 
     QStringList m_pendingOpenURLs;
-    SingleInstance* m_singleInstance;
 };

@@ -18,10 +18,19 @@ int main(int argc, char** argv) {
     QStringList files;
     for (const QString& argument : QApplication::arguments().mid(1))
         files.append(QFileInfo(argument).absoluteFilePath());
-    if (SingleInstance::forwardToRunningInstance(files))
+    // Decided before any window, tray icon or key grab exists, so that only one start ever makes them.
+    SingleInstance instance;
+    switch (instance.elect(files)) {
+    case SingleInstance::Outcome::Elected:
+        break;
+    case SingleInstance::Outcome::Forwarded:
         return 0;
+    case SingleInstance::Outcome::Unanswered:
+        qWarning("Vesk is running but did not take the files in time.");
+        return 1;
+    }
 
-    VeskApp app;
+    VeskApp app(instance);
     app.start(files);
     return QApplication::exec();
 }

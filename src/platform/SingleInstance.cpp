@@ -3,16 +3,17 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int connectTimeoutMilliseconds = 500;
-constexpr int readTimeoutMilliseconds = 2000;
+// How long a start keeps trying to reach the lock holder, which may itself still be starting up.
+constexpr int electionMilliseconds = 10000;
+constexpr unsigned long retryMilliseconds = 100;
 constexpr qint64 maximumRequestSize = 1 << 20;
 
 // Only the user who runs this program may hand it files.
@@ -24,65 +25,108 @@ bool peerIsThisUser(const QLocalSocket& socket) {
            credentials.uid == ::getuid();
 }
 
+QStringList decodedRequest(const QByteArray& line) {
+    QStringList paths;
+    for (const QJsonValue& value : QJsonDocument::fromJson(line).array()) {
+        if (value.isString())
+            paths.append(value.toString());
+    }
+    return paths;
+}
+
+void drop(QLocalSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent), m_server(new QLocalServer(this)) {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+SingleInstance::SingleInstance(QObject* parent)
+    : QObject(parent), m_lock(pathInRuntimeFolder(QStringLiteral("lock"))) {
+    // The lock is held for the life of the program, so its age means nothing; a holder that is gone does.
+    m_lock.setStaleLockTime(0);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
 }
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::socketPath() {
+QString SingleInstance::pathInRuntimeFolder(const QString& suffix) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("vesk-%1.socket").arg(::getuid()));
+    return QDir(folder).filePath(QStringLiteral("vesk-%1.%2").arg(::getuid()).arg(suffix));
 }
 
-bool SingleInstance::forwardToRunningInstance(const QStringList& absolutePaths) {
+SingleInstance::Outcome SingleInstance::elect(const QStringList& absolutePaths) {
+    const QDeadlineTimer deadline(electionMilliseconds);
+    do {
+        if (m_lock.tryLock(0)) {
+            listen();
+            return Outcome::Elected;
+        }
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            qWarning("Vesk could not make its lock file and runs without taking files from later starts.");
+            return Outcome::Elected;
+        }
+        if (handOver(absolutePaths, deadline))
+            return Outcome::Forwarded;
+        QThread::msleep(retryMilliseconds);
+    } while (!deadline.hasExpired());
+    return Outcome::Unanswered;
+}
+
+void SingleInstance::listen() {
+    // Only the lock holder gets here, so a socket at the name was left by a program that is gone.
+    const QString path = pathInRuntimeFolder(QStringLiteral("socket"));
+    QLocalServer::removeServer(path);
+    if (!m_server.listen(path))
+        qWarning("Vesk could not listen for files sent by later starts.");
+}
+
+bool SingleInstance::handOver(const QStringList& absolutePaths, const QDeadlineTimer& deadline) {
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(connectTimeoutMilliseconds))
+    socket.connectToServer(pathInRuntimeFolder(QStringLiteral("socket")));
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
         return false;
     socket.write(QJsonDocument(QJsonArray::fromStringList(absolutePaths)).toJson(QJsonDocument::Compact) +
                  '\n');
-    socket.waitForBytesWritten(readTimeoutMilliseconds);
-    socket.disconnectFromServer();
-    return true;
-}
-
-bool SingleInstance::listen() {
-    // A socket left by a program that crashed answers nobody; take its place.
-    QLocalServer::removeServer(socketPath());
-    return m_server->listen(socketPath());
+    socket.flush();
+    // The running program answers once it has the request, which waits unread while it is still starting.
+    while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
+    }
+    return socket.canReadLine();
 }
 
 void SingleInstance::acceptConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(*socket)) {
-            socket->abort();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() > maximumRequestSize) {
-                socket->abort();
-                return;
-            }
-            if (!socket->canReadLine())
-                return;
-            const QJsonDocument request = QJsonDocument::fromJson(socket->readLine());
-            QStringList paths;
-            for (const QJsonValue& value : request.array()) {
-                if (value.isString())
-                    paths.append(value.toString());
-            }
-            socket->disconnectFromServer();
-            if (paths.isEmpty())
-                emit activationRequested();
-            else
-                emit openRequested(paths);
-        });
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        if (peerIsThisUser(*socket))
+            admit(socket);
+        else
+            drop(socket);
     }
+}
+
+void SingleInstance::admit(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket) {
+    if (socket->bytesAvailable() > maximumRequestSize) {
+        drop(socket);
+        return;
+    }
+    if (!socket->canReadLine())
+        return;
+    const QStringList paths = decodedRequest(socket->readLine());
+    // Answered before the files open, so that a start does not wait on the opening, nor on an alert it
+    // brings up.
+    socket->write("\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (paths.isEmpty())
+        emit activationRequested();
+    else
+        emit openRequested(paths);
 }
