@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,7 +15,11 @@ namespace {
 // How long a start keeps trying to reach the lock holder, which may itself still be starting up.
 constexpr int electionMilliseconds = 10000;
 constexpr unsigned long retryMilliseconds = 100;
+// Connections left open must not use up the program's file descriptors: one that sends no complete
+// request in time, or more than a request's worth, is closed, and beyond a handful the oldest goes.
+constexpr int idleMilliseconds = 3000;
 constexpr qint64 maximumRequestSize = 1 << 20;
+constexpr qsizetype maximumConnections = 32;
 
 // Only the user who runs this program may hand it files.
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -92,7 +97,8 @@ bool SingleInstance::handOver(const QStringList& absolutePaths, const QDeadlineT
     socket.write(QJsonDocument(QJsonArray::fromStringList(absolutePaths)).toJson(QJsonDocument::Compact) +
                  '\n');
     socket.flush();
-    // The running program answers once it has the request, which waits unread while it is still starting.
+    // The running program answers once it has the request; a connection it closed unanswered, as it does
+    // when too many are open, is tried again.
     while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
     }
     return socket.canReadLine();
@@ -108,8 +114,13 @@ void SingleInstance::acceptConnection() {
 }
 
 void SingleInstance::admit(QLocalSocket* socket) {
+    m_connections.append(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.removeOne(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    QTimer::singleShot(idleMilliseconds, socket, [socket] { drop(socket); });
+    if (m_connections.size() > maximumConnections)
+        drop(m_connections.takeFirst());
 }
 
 void SingleInstance::readRequest(QLocalSocket* socket) {

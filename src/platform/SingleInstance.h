@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -41,7 +42,9 @@ private:
     static QString pathInRuntimeFolder(const QString& suffix);
 
     // The server goes first: its socket must close before the lock is given up, or the start that takes
-    // the lock next could see its new socket removed by this one closing.
+    // the lock next could see its new socket removed by this one closing. The connections it deletes
+    // then still find their list.
     QLockFile m_lock;
+    QList<QLocalSocket*> m_connections;
     QLocalServer m_server;
 };

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Drives the real program on the X server it is given (DISPLAY), under a window manager, with a private
 # home folder, to check that one program runs per user: five starts at the same moment leave one program
-# with all five files open, and a socket and lock file left by a killed program do not stop the next start.
+# with all five files open, a socket and lock file left by a killed program do not stop the next start,
+# and a start while the program is flooded with idle connections still hands its file over.
 set -euo pipefail
 vesk=$1
+# The usual limit on open files, which the flood below is meant to run into.
+ulimit -S -n 1024
 source "$(dirname "$0")/e2e-common.sh"
 socket=$home/vesk-$(id -u).socket
 lock=$home/vesk-$(id -u).lock
@@ -53,8 +56,34 @@ kill -9 "${pids[-1]}"
 wait "${pids[-1]}" 2>/dev/null || true
 [[ -S $socket && -e $lock ]] || fail "the killed program left no socket and lock file to test with"
 start_vesk "$home/Gus.vesk"
+instance=${pids[-1]}
 wait_for 'visible_window "Gus — 1 next"'
 timeout 20 "$vesk" "$home/Hal.vesk" || fail "the start after the restart did not leave"
 wait_for 'visible_window "Hal — 1 next"'
+
+# A start while something holds a thousand idle connections to the program still reaches it.
+printf 'Later\n---\n---\n' >"$home/Ivy.vesk"
+python3 - "$socket" "$home/flood-ready" <<'EOF' &
+import errno, resource, socket, sys, time
+_, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+held = []
+for _ in range(1100):
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    connection.setblocking(False)
+    deadline = time.monotonic() + 2
+    while (code := connection.connect_ex(sys.argv[1])) == errno.EAGAIN and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if code != 0:
+        break
+    held.append(connection)
+open(sys.argv[2], "w").write(f"{len(held)}\n")
+time.sleep(60)
+EOF
+pids+=($!)
+wait_for '[[ -s $home/flood-ready ]]' 30
+timeout 20 "$vesk" "$home/Ivy.vesk" || fail "the start during the flood did not leave"
+wait_for 'visible_window "Ivy — 1 next"'
+kill -0 "$instance" 2>/dev/null || fail "the program did not survive the flood"
 
 echo "1 passed, 0 failed"
