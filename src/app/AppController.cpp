@@ -1,6 +1,8 @@
 #include "app/AppController.h"
 
 #include "app/KeyboardControlsPanelController.h"
+#include "app/PreferencesView.h"
+#include "app/SmallWindows.h"
 #include "app/StatusItemController.h"
 #include "app/WelcomeWindowController.h"
 #include "core/Scheduler.h"
@@ -105,6 +107,7 @@ AppController::~AppController() {
         context.panelController->closePanel();
         context.documentController->prepareForDisposal();
     }
+    delete m_settingsWindow;
     if (ShellCommands::shared() == this)
         ShellCommands::setShared(nullptr);
     if (s_shared == this)
@@ -209,6 +212,16 @@ WelcomeWindowController& AppController::welcomeWindowController() {
 void AppController::showWelcomeWindow() {
     setActiveDocumentController(nullptr);
     welcomeWindowController().showWindow();
+}
+
+void AppController::showSettings() {
+    if (!m_settingsWindow)
+        m_settingsWindow = new PreferencesView(*this, m_services.globalShortcuts);
+    SmallWindows::bringToFront(m_settingsWindow);
+}
+
+QWidget* AppController::settingsWindow() const {
+    return m_settingsWindow;
 }
 
 void AppController::toggleKeyboardControls() {

@@ -26,6 +26,7 @@ class ImageClipboard;
 class ScreenCaptureCoordinator;
 class CapturedTaskText;
 class KeyboardControlsPanelController;
+class PreferencesView;
 class StatusItemController;
 class WelcomeWindowController;
 
@@ -93,6 +94,10 @@ public:
     void captureTaskFromScreen();
     void createTaskFromClipboard() override;
 
+    // The Settings window, made on first use and kept.
+    void showSettings();
+    QWidget* settingsWindow() const;
+
     // The keyboard-controls panel.
     void toggleKeyboardControls() override;
     KeyboardControlsPanelController& keyboardControlsPanelController();
@@ -128,6 +133,7 @@ private:
                             const QString& unavailableTitle);
     void recognizeClipboardImage(const QImage& image, QPointer<VeskDocumentController> destination);
     void setTaskCaptureInProgress(bool inProgress);
+    QList<QPointer<QWidget>> visibleProgramWindows() const;
     void migratePersistedHotKeyIfNeeded();
 
     // Restore and recent files.
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<WelcomeWindowController> m_welcomeWindowController;
     std::unique_ptr<KeyboardControlsPanelController> m_keyboardControlsPanelController;
+    QPointer<PreferencesView> m_settingsWindow;
     bool m_isTaskCaptureInProgress = false;
     std::optional<QString> m_lastFilePanelFolder;
     bool m_hasStartedShell = false;

@@ -1,5 +1,8 @@
 // Tasks made from outside the windows: screen text captures and the clipboard, with every alert of the way.
 #include "app/AppController.h"
+#include "app/KeyboardControlsPanelController.h"
+#include "app/PreferencesView.h"
+#include "app/WelcomeWindowController.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "core/capture/CapturedTaskText.h"
 #include "core/session/Pasteboard.h"
@@ -9,6 +12,7 @@
 #include "platform/ImageClipboard.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -66,6 +70,27 @@ void AppController::insertCapturedTask(const CapturedTaskText& task, VeskDocumen
     m_documentContexts.value(destination.id()).panelController->showPanel();
 }
 
+// The windows a capture takes off the screen, in stacking order: the document windows and the small windows.
+// The tray icon lives in a window of its own that must stay, and so must any window the program does not
+// own.
+QList<QPointer<QWidget>> AppController::visibleProgramWindows() const {
+    QSet<const QWidget*> own = {m_settingsWindow.data()};
+    if (m_welcomeWindowController)
+        own.insert(m_welcomeWindowController->window());
+    if (m_keyboardControlsPanelController)
+        own.insert(m_keyboardControlsPanelController->panel());
+    for (const DocumentContext& context : m_documentContexts) {
+        if (const DocumentWindow* page = context.panelController->panel())
+            own.insert(page->window());
+    }
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && own.contains(window))
+            windows.append(window);
+    }
+    return windows;
+}
+
 void AppController::captureTaskFromScreen() {
     ScreenCaptureCoordinator* coordinator = m_services.screenCaptureCoordinator;
     const QString unavailable = QStringLiteral("Capture isn’t available");
@@ -80,11 +105,7 @@ void AppController::captureTaskFromScreen() {
             unavailable,
             QStringLiteral("Open a writable Vesk file and finish any text edit before capturing a task.")))
         return;
-    QList<QPointer<QWidget>> hiddenWindows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->isWindow())
-            hiddenWindows.append(window);
-    }
+    const QList<QPointer<QWidget>> hiddenWindows = visibleProgramWindows();
     const QPointer<QWidget> keyWindow = QApplication::activeWindow();
     const std::optional<quint32> frontmost = ActiveWindow::current();
     QPointer<VeskDocumentController> destination = m_activeDocumentController.data();

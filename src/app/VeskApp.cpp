@@ -1,7 +1,6 @@
 #include "app/VeskApp.h"
 
 #include "app/AppController.h"
-#include "app/PreferencesView.h"
 #include "app/VeskAppDelegate.h"
 #include "app/VeskMenus.h"
 #include "app/WelcomeWindowController.h"
@@ -56,7 +55,6 @@ struct VeskApp::Parts {
          &screenCaptureCoordinator,
          &pasteboard}};
     VeskMenus menus{appController};
-    QPointer<PreferencesView> preferences;
 };
 
 VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(instance)) {
@@ -74,18 +72,11 @@ VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(ins
                      .arg(QFileInfo(*path).absolutePath()),
                  {}});
     };
-    parts.menus.onShowSettings = [&parts] {
-        if (!parts.preferences)
-            parts.preferences = new PreferencesView(parts.appController, &parts.globalShortcuts);
-        parts.preferences->show();
-        parts.preferences->raise();
-        parts.preferences->activateWindow();
-    };
+    parts.menus.onShowSettings = [&parts] { parts.appController.showSettings(); };
 }
 
 VeskApp::~VeskApp() {
     TabGroupWindow::setWindowDecorator(nullptr);
-    delete m_parts->preferences;
 }
 
 AppController& VeskApp::appController() {

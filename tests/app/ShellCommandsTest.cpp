@@ -339,6 +339,47 @@ TEST(ShellCommands, ACaptureEndsInItsDestinationOrTellsWhyNot) {
     }
 }
 
+// Counts how often a window was shown or hidden.
+class VisibilityChanges final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(ShellCommandsTest, ACaptureHidesAndRestoresOnlyTheProgramsOwnWindows) {
+    AppController& app = start();
+    open(u"A.vesk"_s);
+    app.welcomeWindowController().showWindow();
+    app.toggleKeyboardControls();
+    app.showSettings();
+    QWidget standIn; // the tray icon's window, say, or any other top-level widget of the process
+    standIn.show();
+    VisibilityChanges standInChanges;
+    standIn.installEventFilter(&standInChanges);
+    const QList<QWidget*> own = {page(u"A.vesk"_s)->window(), app.welcomeWindowController().window(),
+                                 app.keyboardControlsPanelController().panel(), app.settingsWindow()};
+    for (QWidget* window : own)
+        ASSERT_TRUE(window && window->isVisible());
+
+    app.captureTaskFromScreen();
+    for (QWidget* window : own)
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+    EXPECT_TRUE(standIn.isVisible());
+    regionSelector.answer(std::nullopt);
+    settle();
+
+    for (QWidget* window : own)
+        EXPECT_TRUE(window->isVisible()) << window->objectName().toStdString();
+    EXPECT_TRUE(standIn.isVisible());
+    EXPECT_EQ(standInChanges.count, 0) << "a window that is not the program's is left alone";
+}
+
 TEST(ShellCommands, ARefusedPermissionLeadsToTheResetAndItsFailureAlert) {
     const QString required =
         u"Screen recording access required | Enable Vesk under the screen-capture privacy settings, then "
