@@ -2,8 +2,6 @@
 
 #include "app/AppIcons.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <QSystemTrayIcon>
 
 StatusItemController::StatusItemController(std::function<void()> onToggle)
@@ -14,8 +12,7 @@ StatusItemController::StatusItemController(std::function<void()> onToggle)
 StatusItemController::~StatusItemController() = default;
 
 void StatusItemController::configureButton() {
-    m_statusItem->setIcon(
-        AppIcons::menuBarIcon(QString(), QApplication::palette().color(QPalette::WindowText)));
+    m_statusItem->setIcon(AppIcons::trayIcon(QString()));
     m_statusItem->setToolTip(QStringLiteral("Vesk"));
     m_accessibilityLabel = QStringLiteral("Vesk");
     QObject::connect(m_statusItem.get(), &QSystemTrayIcon::activated, m_statusItem.get(),
@@ -28,8 +25,7 @@ void StatusItemController::configureButton() {
 void StatusItemController::updateCount(qsizetype count, const QString& description) {
     m_title = QStringLiteral("\u2009") + QString::number(count);
     m_accessibilityLabel = QStringLiteral("Vesk, ") + description;
-    m_statusItem->setIcon(
-        AppIcons::menuBarIcon(m_title, QApplication::palette().color(QPalette::WindowText)));
+    m_statusItem->setIcon(AppIcons::trayIcon(AppIcons::trayBadgeLabel(count)));
     m_statusItem->setToolTip(QStringLiteral("Vesk — ") + description);
 }
 
