@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +37,21 @@ protected:
 
 private:
     std::function<void()> m_onToggle;
+};
+
+// Asks for the whole height of its content at the panel's width, where a plain scroll area would ask for a
+// few dozen lines at most: the panel opens with every row in view, and scrolls only on a smaller screen. The
+// scroll area never lets the content be shorter than its minimum, so neither does the request; and it is
+// measured beside a scroll bar, so that a bar shown while the panel was still small goes away again.
+class ContentSizedScrollArea final : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        const QWidget* content = widget();
+        const int width = std::max(panelSize.width(), content->minimumSizeHint().width());
+        const int textWidth = width - verticalScrollBar()->sizeHint().width();
+        const int height = std::max(content->minimumSizeHint().height(), content->heightForWidth(textWidth));
+        return QSize(width, height) + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
 };
 
 QLabel* secondaryLabel(const QString& text, const QFont& font) {
@@ -96,7 +112,7 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
         layout->addLayout(block);
     }
     layout->addStretch();
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ContentSizedScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
@@ -154,12 +170,9 @@ void KeyboardControlsPanelController::makePanel() {
     m_panel = new KeyboardControlsPanel([this] { togglePanel(); });
     m_panel->setWindowTitle(QStringLiteral("Keyboard Controls"));
     m_panel->setObjectName(QStringLiteral("KeyboardControlsPanel"));
-    m_panel->resize(panelSize);
     m_panel->setMinimumSize(panelSize);
     new QVBoxLayout(m_panel);
     m_panel->layout()->setContentsMargins(0, 0, 0, 0);
-    if (const QScreen* screen = QApplication::primaryScreen())
-        m_panel->move(screen->availableGeometry().center() - m_panel->rect().center());
 }
 
 void KeyboardControlsPanelController::refreshContent() {
@@ -169,8 +182,14 @@ void KeyboardControlsPanelController::refreshContent() {
 }
 
 void KeyboardControlsPanelController::showPanel() {
-    if (!m_panel)
+    const bool isFirstShowing = !m_panel;
+    if (isFirstShowing)
         makePanel();
     refreshContent();
+    // As large as the content asks, as far as the screen allows; centred only when first made.
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    m_panel->resize(m_panel->sizeHint().boundedTo(screen.size()));
+    if (isFirstShowing)
+        m_panel->move(screen.center() - m_panel->rect().center());
     SmallWindows::bringToFront(m_panel);
 }

@@ -4,9 +4,8 @@
 #include "platform/GlobalShortcutRecorder.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QVBoxLayout>
 
 PreferencesView::PreferencesView(AppController& appController, GlobalShortcuts* globalShortcuts,
@@ -14,14 +13,14 @@ PreferencesView::PreferencesView(AppController& appController, GlobalShortcuts* 
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("Settings"));
-    resize(360, 220);
-    auto* group = new QGroupBox(QStringLiteral("Settings"));
-    auto* form = new QFormLayout(group);
-    auto* showIcon = new QCheckBox(QStringLiteral("Show menu bar icon"));
+    setMinimumWidth(360);
+    auto* showIcon = new QCheckBox(QStringLiteral("Show icon in the system tray"));
     showIcon->setChecked(appController.showMenuBarIcon());
     connect(showIcon, &QCheckBox::toggled, this,
             [&appController](bool show) { appController.setShowMenuBarIcon(show); });
-    form->addRow(showIcon);
+    // The switch sits in the field column, lined up with the recorders under it.
+    auto* form = new QFormLayout;
+    form->addRow(nullptr, showIcon);
     if (globalShortcuts) {
         form->addRow(QStringLiteral("Show or hide Vesk"),
                      new GlobalShortcutRecorder(*globalShortcuts, AppController::togglePanelShortcutName));
@@ -29,7 +28,11 @@ PreferencesView::PreferencesView(AppController& appController, GlobalShortcuts* 
             QStringLiteral("Capture screen text"),
             new GlobalShortcutRecorder(*globalShortcuts, AppController::captureScreenTaskShortcutName));
     }
+    // Every change applies at once, so Close is the only button.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(group);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addWidget(buttons);
 }

@@ -17,10 +17,13 @@
 #include "support/TestDesktop.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -28,9 +31,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -1005,6 +1011,55 @@ TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHi
     app.toggleKeyboardControls();
     EXPECT_FALSE(controls.isVisible());
     controller.reset(); // before the shortcuts it reads
+}
+
+TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensWithEveryRowInView) {
+    AppController& app = start();
+    app.toggleKeyboardControls();
+    QWidget* panel = app.keyboardControlsPanelController().panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const auto* scroll = panel->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const QWidget* content = scroll->widget();
+    EXPECT_GE(panel->sizeHint().height(), content->heightForWidth(panel->sizeHint().width()));
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll to";
+    for (const QLabel* label : content->findChildren<QLabel*>()) {
+        const QRect shown(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << label->text().toStdString();
+    }
+}
+
+// MARK: - Settings
+
+TEST_F(ShellCommandsTest, SettingsIsAFormWithTheTraySwitchAndTheTwoRecorders) {
+    GlobalShortcuts shortcuts(settings);
+    AppController& app = start(&shortcuts);
+    app.showSettings();
+    QWidget* window = app.settingsWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), u"Settings"_s);
+    EXPECT_TRUE(window->findChildren<QGroupBox*>().isEmpty()) << "no box repeating the window's title";
+    const int margin = window->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, window);
+    EXPECT_GT(margin, 0);
+    EXPECT_EQ(window->layout()->contentsMargins().left(), margin);
+
+    const auto* form = window->findChild<QFormLayout*>();
+    ASSERT_TRUE(form);
+    QStringList rows;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        const QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+        const QWidget* field = form->itemAt(row, QFormLayout::FieldRole)->widget();
+        const auto* check = qobject_cast<const QCheckBox*>(field);
+        rows.append((label ? qobject_cast<QLabel*>(label->widget())->text() : u"-"_s) + u" | "_s +
+                    (check ? check->text() : QString::fromLatin1(field->metaObject()->className())));
+    }
+    EXPECT_EQ(rows, QStringList({u"- | Show icon in the system tray"_s,
+                                 u"Show or hide Vesk | GlobalShortcutRecorder"_s,
+                                 u"Capture screen text | GlobalShortcutRecorder"_s}));
+
+    window->findChild<QCheckBox*>()->click();
+    EXPECT_FALSE(app.showMenuBarIcon());
+    controller.reset(); // before the shortcuts the recorders read
 }
 
 // MARK: - Welcome window
