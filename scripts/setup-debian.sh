@@ -9,6 +9,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libx11-dev libx11-xcb-dev libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick trayer openbox
+  desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -99,4 +99,11 @@ QPixmap icon(int size) {
     return pixmap;
 }
 
+QIcon applicationIcon() {
+    QIcon drawn;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        drawn.addPixmap(icon(size));
+    return drawn;
+}
+
 } // namespace AppIcons

@@ -20,5 +20,7 @@ QImage trayImage(int size, const QString& label);
 QIcon trayIcon(const QString& label);
 // The application icon at a size in pixels.
 QPixmap icon(int size);
+// The application icon at the sizes window decorations and task bars ask for.
+QIcon applicationIcon();
 
 } // namespace AppIcons

@@ -1,6 +1,7 @@
 #include "app/VeskApp.h"
 
 #include "app/AppController.h"
+#include "app/AppIcons.h"
 #include "app/VeskAppDelegate.h"
 #include "app/VeskMenus.h"
 #include "app/WelcomeWindowController.h"
@@ -21,6 +22,7 @@
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/X11ScreenAccess.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
@@ -59,6 +61,7 @@ struct VeskApp::Parts {
 
 VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(instance)) {
     Parts& parts = *m_parts;
+    QApplication::setWindowIcon(AppIcons::applicationIcon());
     TabGroupWindow::setWindowDecorator([&parts](QMainWindow* window) { parts.menus.install(window); });
     parts.appController.welcomeWindowController().onWindowMade = [&parts](QWidget* window) {
         parts.menus.install(window);
