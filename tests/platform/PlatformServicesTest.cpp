@@ -31,6 +31,7 @@ TEST_F(PlatformServicesTest, PasteboardReadsAndWritesPlainTextOnly) {
 TEST_F(PlatformServicesTest, SchedulerRunsPostedWorkLaterAndSkipsCancelledCalls) {
     QtScheduler scheduler;
     QStringList order;
+    const auto start = scheduler.now(); // before the delay starts, which it is measured against
     scheduler.post([&] { order.append("posted"); });
     Scheduler::Handle cancelled =
         scheduler.after(std::chrono::milliseconds(1), [&] { order.append("cancelled"); });
@@ -40,7 +41,6 @@ TEST_F(PlatformServicesTest, SchedulerRunsPostedWorkLaterAndSkipsCancelledCalls)
     });
     cancelled.cancel();
     order.append("caller");
-    const auto start = scheduler.now();
     QCoreApplication::exec();
     EXPECT_EQ(order, QStringList({"caller", "posted", "delayed"}));
     EXPECT_GE(scheduler.now() - start, std::chrono::milliseconds(5));
