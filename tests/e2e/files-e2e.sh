@@ -5,27 +5,8 @@
 #   files-e2e.sh VESK
 set -euo pipefail
 vesk=$1
-home=$(mktemp -d)
-chmod 700 "$home"
-export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=xcb
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/e2e-common.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Polls a condition for up to 10 seconds; false when it never held.
-wait_for() {
-  for _ in $(seq 100); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-visible_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 active_window_is() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == "$1"* ]]; }
 # Waits for the window with this title and makes it the active one, as a click on it would.
 activate() {
@@ -51,8 +32,7 @@ expect_file() {
   [[ "$(cat "$1")" == "$2" ]] || fail "$3"$'\n--- expected:\n'"$2"$'\n--- found:\n'"$(cat "$1")"
 }
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start_window_manager
 
 # An editor that keeps a backup saves by moving the file to list.vesk~ and writing a new list.vesk. The
 # list stays on list.vesk, shows the editor's text when its window comes back, and adds to that file.
