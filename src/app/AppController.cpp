@@ -231,8 +231,11 @@ void AppController::toggleKeyboardControls() {
 KeyboardControlsPanelController& AppController::keyboardControlsPanelController() {
     if (!m_keyboardControlsPanelController) {
         m_keyboardControlsPanelController = std::make_unique<KeyboardControlsPanelController>(
-            [this] { return globalHotKeyDisplayName(); },
-            [this] { return screenCaptureHotKeyDisplayName(); });
+            [this] { return globalHotKeyDisplayName(); }, [this] { return screenCaptureHotKeyDisplayName(); },
+            [this] {
+                return m_services.globalShortcuts ? m_services.globalShortcuts->unavailableReason()
+                                                  : std::optional<QString>();
+            });
     }
     return *m_keyboardControlsPanelController;
 }

@@ -64,7 +64,8 @@ QLabel* secondaryLabel(const QString& text, const QFont& font) {
     return label;
 }
 
-QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::ShortcutSection>& sections) {
+QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::ShortcutSection>& sections,
+                                  const std::optional<QString>& notice) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -79,6 +80,8 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
     header->addWidget(
         secondaryLabel(QStringLiteral("A quick reference for the app-specific shortcuts and controls."),
                        PanelStyle::subheadlineFont()));
+    if (notice)
+        header->addWidget(secondaryLabel(*notice, PanelStyle::subheadlineFont()));
     layout->addLayout(header);
     QFont shortcutFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     shortcutFont.setPointSizeF(QApplication::font().pointSizeF());
@@ -122,9 +125,11 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
 } // namespace
 
 KeyboardControlsPanelController::KeyboardControlsPanelController(
-    std::function<QString()> globalHotKeyDisplayName, std::function<QString()> screenCaptureHotKeyDisplayName)
+    std::function<QString()> globalHotKeyDisplayName, std::function<QString()> screenCaptureHotKeyDisplayName,
+    std::function<std::optional<QString>()> globalShortcutsUnavailableReason)
     : m_globalHotKeyDisplayName(std::move(globalHotKeyDisplayName)),
-      m_screenCaptureHotKeyDisplayName(std::move(screenCaptureHotKeyDisplayName)) {}
+      m_screenCaptureHotKeyDisplayName(std::move(screenCaptureHotKeyDisplayName)),
+      m_globalShortcutsUnavailableReason(std::move(globalShortcutsUnavailableReason)) {}
 
 KeyboardControlsPanelController::~KeyboardControlsPanelController() {
     delete m_panel;
@@ -176,9 +181,11 @@ void KeyboardControlsPanelController::makePanel() {
 }
 
 void KeyboardControlsPanelController::refreshContent() {
-    SmallWindows::replaceContent(m_panel, makeKeyboardControlsView(sections(
-                                              m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName(),
-                                              QStringLiteral("Shift+N"))));
+    SmallWindows::replaceContent(
+        m_panel,
+        makeKeyboardControlsView(sections(m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName(),
+                                          QStringLiteral("Shift+N")),
+                                 m_globalShortcutsUnavailableReason()));
 }
 
 void KeyboardControlsPanelController::showPanel() {

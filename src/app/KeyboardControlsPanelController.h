@@ -3,14 +3,17 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 // The floating reference of the program's keys. It shows the current global shortcuts each time it opens,
 // stays above other windows, and Shift+? inside it hides it again.
 class KeyboardControlsPanelController {
 public:
-    // The display texts of the two global shortcuts, read each time the panel opens.
+    // The display texts of the two global shortcuts, and why they cannot work in this session at all, read
+    // each time the panel opens.
     KeyboardControlsPanelController(std::function<QString()> globalHotKeyDisplayName,
-                                    std::function<QString()> screenCaptureHotKeyDisplayName);
+                                    std::function<QString()> screenCaptureHotKeyDisplayName,
+                                    std::function<std::optional<QString>()> globalShortcutsUnavailableReason);
     ~KeyboardControlsPanelController();
 
     void togglePanel();
@@ -36,5 +39,6 @@ private:
 
     std::function<QString()> m_globalHotKeyDisplayName;
     std::function<QString()> m_screenCaptureHotKeyDisplayName;
+    std::function<std::optional<QString>()> m_globalShortcutsUnavailableReason;
     QPointer<QWidget> m_panel;
 };

@@ -429,9 +429,13 @@ void GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> action)
     d->apply();
 }
 
+std::optional<QString> GlobalShortcuts::unavailableReason() const {
+    return d->connection ? std::nullopt : std::optional(noX11Problem);
+}
+
 std::optional<QString> GlobalShortcuts::problem(const QString& name) const {
-    if (!d->connection)
-        return noX11Problem;
+    if (const auto reason = unavailableReason())
+        return reason;
     const auto it = d->entries.find(name);
     return it == d->entries.end() ? std::nullopt : it->second.problem;
 }

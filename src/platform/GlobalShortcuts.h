@@ -33,6 +33,8 @@ public:
     // Why the name's combination does not work system-wide, as a sentence for the user; none when it works
     // or when the name has no combination.
     std::optional<QString> problem(const QString& name) const;
+    // Why no shortcut can work system-wide in this session, as a sentence for the user; none on X11.
+    std::optional<QString> unavailableReason() const;
     // The display text of the name's combination; "Not set" when it has none.
     QString displayText(const QString& name) const;
     // The name other than `except` whose stored combination is `shortcut`, if any.

@@ -989,6 +989,8 @@ TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHi
     EXPECT_TRUE(labelTexts(panel).contains(u"Ctrl+Alt+Space"_s));
     EXPECT_TRUE(labelTexts(panel).contains(u"Ctrl+Alt+S"_s));
     EXPECT_TRUE(labelTexts(panel).contains(u"Shift+N"_s));
+    // This test runs off X11, where the two can only be listed.
+    EXPECT_TRUE(labelTexts(panel).contains(u"Global shortcuts need an X11 session."_s));
 
     const auto press = [panel](Qt::KeyboardModifiers modifiers) {
         QWidget* target = panel->focusWidget() ? panel->focusWidget() : panel;
