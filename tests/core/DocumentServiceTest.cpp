@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -667,8 +666,9 @@ TEST(DocumentServiceTemplate, MissingTemplateFailsWithItsOwnMessage) {
 TEST(DocumentServiceTemplate, BundledTemplateIsATaskListKeptAsWritten) {
     const DocumentService service;
     const DocumentService::TemplateDocument loaded = service.loadBundledTemplateDocument();
-    // The source file next to the tests, so that the resource is known to hold it byte for byte.
-    const QString source = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../../resources/New.vesk"_s);
+    // The source file, so that the resource is known to hold it byte for byte. Its folder comes from the
+    // build, since a compiler cache may hand the compiler a relative path, which __FILE__ would then be.
+    const QString source = QStringLiteral(VESK_RESOURCES_DIR "/New.vesk");
     EXPECT_EQ(loaded.contents, service.readContents(source));
     EXPECT_EQ(recognized(loaded.contents), loaded.document);
     EXPECT_FALSE(loaded.document.inboxItems.isEmpty());
