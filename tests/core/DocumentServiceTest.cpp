@@ -531,6 +531,34 @@ TEST_F(DocumentServiceFiles, SavingKeepsPermissionBits) {
     }
 }
 
+// Only the superuser can hand a file to someone else, so only it can set up a file it does not own.
+TEST_F(DocumentServiceFiles, SavingKeepsTheOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a file that belongs to someone else";
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    // The set-ID bits show that the permissions are set after the owner, whose change clears them.
+    const Case cases[] = {{65534, 65534, 0600}, {0, 65534, 0660}, {12345, 54321, 02750}, {12345, 0, 04640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.owner << ':' << c.group << ' ' << std::oct << c.mode);
+        const QString file = path(u"Shared.vesk"_s);
+        write(file, "old");
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+
+        m_service.save(u"new"_s, file);
+
+        const struct stat status = statusOf(file);
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(bytesAt(file), QByteArray("new"));
+    }
+}
+
 TEST_F(DocumentServiceFiles, SavingWhereNothingIsCreatesAnOrdinaryFile) {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -78,18 +78,29 @@ bool syncFolder(const QByteArray& folder) {
     return ::close(descriptor) == 0 && synced;
 }
 
-// `permissions` are the replaced file's bits, or nothing for a new file, which gets the usual umask-based
-// ones. A replaced file's temporary copy starts private so that it never shows more than the file did.
-bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes,
-                          std::optional<mode_t> permissions) {
+// Gives the temporary copy the replaced file's owner, group and permission bits, as far as the user may:
+// only the superuser gives a file away, yet a member of the file's group can still hand the copy to that
+// group, which keeps a shared file shared. The owner goes first because changing it clears the set-ID bits.
+bool takeOverOwnership(int descriptor, const struct stat& replaced) {
+    const bool owned =
+        ::fchown(descriptor, replaced.st_uid, replaced.st_gid) == 0 ||
+        (errno == EPERM &&
+         (::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid) == 0 || errno == EPERM));
+    return owned && ::fchmod(descriptor, replaced.st_mode & 07777) == 0;
+}
+
+// `replaced` is the status of the file being replaced, or null for a new file, which gets the usual
+// umask-based permissions. A replaced file's temporary copy starts private so that it never shows more
+// than the file did.
+bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes, const struct stat* replaced) {
     const QByteArray folder = folderOf(target);
     const QByteArray temporary =
         folder + "/." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + ".tmp";
     const int descriptor =
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions ? 0600 : 0666);
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaced ? 0600 : 0666);
     if (descriptor < 0)
         return false;
-    if (permissions && ::fchmod(descriptor, *permissions) != 0) {
+    if (replaced && !takeOverOwnership(descriptor, *replaced)) {
         ::close(descriptor);
         ::unlink(temporary.constData());
         return false;
@@ -118,11 +129,11 @@ bool replaceAtomically(const QString& path, const QByteArray& bytes) {
         return false;
     struct stat status {};
     if (::stat(target->constData(), &status) != 0)
-        return errno == ENOENT && replaceWithTemporary(*target, bytes, std::nullopt);
+        return errno == ENOENT && replaceWithTemporary(*target, bytes, nullptr);
     // Renaming over a folder or a device would fail or do harm; the direct write reports those properly.
     if (!S_ISREG(status.st_mode))
         return false;
-    return replaceWithTemporary(*target, bytes, status.st_mode & 07777);
+    return replaceWithTemporary(*target, bytes, &status);
 }
 
 void writeInPlace(const QString& path, const QByteArray& bytes) {
