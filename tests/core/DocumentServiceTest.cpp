@@ -2,10 +2,15 @@
 
 #include "core/TextRules.h"
 #include "core/document/FileSystemError.h"
+#include "core/document/RecoveryCopy.h"
+#include "support/OneFileFolder.h"
+#include "support/TemporaryStateFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -451,6 +456,8 @@ protected:
     QTemporaryDir m_folder;
     QString m_previousFolder;
     DocumentService m_service;
+    QTemporaryDir m_stateHome;
+    TemporaryStateFolder m_stateFolder{m_stateHome.path()};
 };
 
 TEST_F(DocumentServiceFiles, ReadsUtf8WithoutALeadingByteOrderMark) {
@@ -652,21 +659,138 @@ TEST_F(DocumentServiceFiles, SavingToADiskThatCannotTakeTheTextKeepsTheOldText) 
     EXPECT_EQ(entries(), QStringList{u"Work.vesk"_s});
 }
 
-// The superuser ignores permission bits, so these only run for an ordinary user.
+// MARK: - Writing in place
+
+// With no room for a temporary sibling the file is written in place: it keeps its inode, ends up with
+// exactly the new text whether that is longer or shorter, and no recovery copy stays behind.
 TEST_F(DocumentServiceFiles, SavingInAFolderThatCannotTakeNewFilesWritesInPlace) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not bind the superuser";
-    ASSERT_TRUE(QDir(m_folder.path()).mkdir(u"locked"_s));
-    const QString file = path(u"locked/Work.vesk"_s);
-    write(file, "old");
-    const ino_t before = statusOf(file).st_ino;
-    ASSERT_EQ(::chmod(QFile::encodeName(path(u"locked"_s)).constData(), 0555), 0);
+    struct Case {
+        const char* name;
+        QByteArray old;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a longer text", "A\n---\n---", u"A longer list\n---\nB\n---\nC"_s},
+        {"a shorter text", "A much longer list than the new one\n---\nB\n---\nC", u"A\n---\n---"_s},
+        {"a text as long", "A\n---\nB\n---\nC", u"X\n---\nY\n---\nZ"_s},
+        {"over an empty file", "", u"A é\n---\n---"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OneFileFolder locked(path(u"locked"_s), u"Work.vesk"_s, c.old, "1m");
+        if (const std::optional<QString> reason = locked.unavailableReason())
+            GTEST_SKIP() << reason->toStdString();
+        const ino_t before = statusOf(locked.file()).st_ino;
 
-    m_service.save(u"new"_s, file);
+        m_service.save(c.text, locked.file());
 
-    EXPECT_EQ(bytesAt(file), QByteArray("new"));
-    EXPECT_EQ(statusOf(file).st_ino, before);
-    ::chmod(QFile::encodeName(path(u"locked"_s)).constData(), 0755);
+        EXPECT_EQ(bytesAt(locked.file()), c.text.toUtf8());
+        EXPECT_EQ(statusOf(locked.file()).st_ino, before);
+        EXPECT_EQ(entriesOf(RecoveryCopy::folder()), QStringList());
+    }
+}
+
+// A disk without room for the new text makes the write in place fail before it touches the file.
+TEST_F(DocumentServiceFiles, SavingInPlaceOnAFullDiskFailsAndLeavesTheFileWhole) {
+    const QByteArray old = "Old list\n---\nKept\n---\n";
+    const OneFileFolder full(path(u"full"_s), u"Work.vesk"_s, old, "64k");
+    if (!full.isSizeLimited())
+        GTEST_SKIP() << "needs a small tmpfs, and only the superuser may mount one";
+
+    const QString tooLarge = u"Large\n---\n"_s + QString(100 * 1024, u'x') + u"\n---\n"_s;
+    EXPECT_EQ(thrownDescription<FileSystemError>([&] { m_service.save(tooLarge, full.file()); }),
+              u"“Work.vesk” couldn’t be saved. No space left on device."_s);
+    EXPECT_EQ(bytesAt(full.file()), old);
+    EXPECT_EQ(entriesOf(RecoveryCopy::folder()), QStringList());
+
+    m_service.save(u"Fits\n---\n---"_s, full.file());
+    EXPECT_EQ(bytesAt(full.file()), QByteArray("Fits\n---\n---"));
+}
+
+// Without its recovery copy a write in place could lose both texts, so it does not begin.
+TEST_F(DocumentServiceFiles, SavingInPlaceWhereNoRecoveryCopyCanBeKeptLeavesTheFileAlone) {
+    const OneFileFolder locked(path(u"locked"_s), u"Work.vesk"_s, "old", "1m");
+    if (const std::optional<QString> reason = locked.unavailableReason())
+        GTEST_SKIP() << reason->toStdString();
+    const QString notAFolder = m_stateHome.filePath(u"file"_s);
+    write(notAFolder, "a file where the state folder should be");
+    const TemporaryStateFolder stateFolder(notAFolder);
+
+    EXPECT_EQ(thrownDescription<FileSystemError>([&] { m_service.save(u"new"_s, locked.file()); }),
+              u"“Work.vesk” couldn’t be saved. Its recovery copy couldn’t be written in "_s + notAFolder +
+                  u"/Vesk/recovery: Not a directory."_s);
+    EXPECT_EQ(bytesAt(locked.file()), QByteArray("old"));
+}
+
+TEST_F(DocumentServiceFiles, RecoveryCopiesArePrivateAndFoundFromEveryPathToTheirFile) {
+    write(path(u"Work.vesk"_s), "old");
+    makeLink("Work.vesk", path(u"Link.vesk"_s));
+    const RecoveryCopy copy(path(u"Link.vesk"_s));
+    ASSERT_EQ(copy.keep(RecoveryCopy::digest("old"), "new text"), 0);
+
+    const std::optional<RecoveryCopy::Contents> kept = RecoveryCopy(path(u"Work.vesk"_s)).read();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->text, QByteArray("new text"));
+    EXPECT_EQ(kept->previousDigest, RecoveryCopy::digest("old"));
+    EXPECT_EQ(RecoveryCopy::folder(), m_stateHome.filePath(u"Vesk/recovery"_s));
+    EXPECT_EQ(entriesOf(RecoveryCopy::folder()), QStringList{QFileInfo(copy.location()).fileName()});
+    EXPECT_EQ(statusOf(copy.location()).st_mode & 07777, 0600);
+    EXPECT_EQ(statusOf(m_stateHome.filePath(u"Vesk"_s)).st_mode & 07777, 0700);
+    EXPECT_EQ(statusOf(RecoveryCopy::folder()).st_mode & 07777, 0700);
+    const QByteArray fileName =
+        QUrl::fromLocalFile(QFileInfo(path(u"Work.vesk"_s)).canonicalFilePath()).toEncoded();
+    EXPECT_TRUE(bytesAt(copy.location()).startsWith(fileName + ' '))
+        << bytesAt(copy.location()).toStdString();
+
+    EXPECT_FALSE(RecoveryCopy(path(u"Other.vesk"_s)).read());
+    // A copy at this name that names another file is not taken for this file's.
+    write(copy.location(),
+          "file:///elsewhere/Work.vesk " + RecoveryCopy::digest("old").toHex() + "\nnew text");
+    EXPECT_FALSE(copy.read());
+    copy.discard();
+    EXPECT_EQ(entriesOf(RecoveryCopy::folder()), QStringList());
+}
+
+// MARK: - Interrupted saves
+
+// What a cut-short write in place left is offered only for a damaged file, and removed only once the file
+// is whole.
+TEST_F(DocumentServiceFiles, TextsKeptByInterruptedSavesAreOfferedForDamagedFilesOnly) {
+    const QByteArray old = "Old\n---\nPending\n---\nDone";
+    const QByteArray fresh = "New\n---\nPending too\n---\nDone";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        // Kept by a write in place over `old`.
+        std::optional<QByteArray> copy;
+        std::optional<QByteArray> offered;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"cut before the write began", old, fresh, {}, true},
+        {"cut before the copy was dropped", fresh, fresh, {}, true},
+        {"emptied", "", fresh, fresh, false},
+        {"cut to a separator line", "---\n", fresh, fresh, false},
+        {"a mix that still reads as a task list", fresh.left(8) + old.mid(8), fresh, fresh, false},
+        {"cut inside a character", "Old\n---\n---\n\xE2", fresh, fresh, false},
+        {"damaged, with nothing kept", "", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"Work.vesk"_s);
+        write(file, c.file);
+        if (c.copy) {
+            ASSERT_EQ(RecoveryCopy(file).keep(RecoveryCopy::digest(old), *c.copy), 0);
+        }
+
+        const std::optional<QString> offered = m_service.textKeptByInterruptedSave(file);
+        m_service.removeInterruptedSaveLeftovers(file);
+
+        EXPECT_EQ(offered, c.offered ? std::optional(QString::fromUtf8(*c.offered)) : std::nullopt);
+        EXPECT_EQ(RecoveryCopy(file).read().has_value(), c.copy && !c.whole);
+        EXPECT_EQ(bytesAt(file), c.file);
+    }
 }
 
 TEST_F(DocumentServiceFiles, ReadingAFileWithoutReadPermissionFails) {

@@ -1,47 +1,27 @@
 #include "core/document/DiskWriter.h"
 
+#include "core/document/FileDescriptors.h"
 #include "core/document/FileSystemError.h"
+#include "core/document/RecoveryCopy.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace FileDescriptors;
+
 namespace {
 
 // The kernel's own limit on links followed while resolving one path.
 constexpr int maximumLinkDepth = 40;
-
-// Filesystems and special files that cannot sync say so with EINVAL; there is nothing more to make durable.
-bool sync(int descriptor) {
-    return ::fsync(descriptor) == 0 || errno == EINVAL;
-}
-
-bool writeAll(int descriptor, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype remaining = bytes.size();
-    while (remaining > 0) {
-        const ssize_t written = ::write(descriptor, data, static_cast<size_t>(remaining));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return false;
-        data += written;
-        remaining -= written;
-    }
-    return true;
-}
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
 
 // A relative link target is relative to the folder holding the link.
 std::optional<QByteArray> linkTarget(const QByteArray& link) {
@@ -70,12 +50,8 @@ std::optional<QByteArray> finalTarget(QByteArray path) {
     return std::nullopt;
 }
 
-bool syncFolder(const QByteArray& folder) {
-    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool synced = sync(descriptor);
-    return ::close(descriptor) == 0 && synced;
+FileSystemError saveError(const QString& path, int errorNumber) {
+    return FileSystemError::fromErrorNumber(FileSystemError::Operation::save, path, errorNumber);
 }
 
 // Gives the temporary copy the replaced file's owner, group and permission bits, as far as the user may:
@@ -110,13 +86,79 @@ bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes, con
     if (::close(descriptor) != 0 || !written) {
         const int error = written ? errno : writeError;
         ::unlink(temporary.constData());
-        // The disk would not take the bytes (full, over quota, failing). Writing in place would first
-        // truncate the file and then most likely fail the same way, so the file is left as it was.
-        throw FileSystemError::fromErrorNumber(FileSystemError::Operation::save, QFile::decodeName(target),
-                                               error);
+        // The disk would not take the bytes (full, over quota, failing). Writing in place would most likely
+        // fail the same way, so the file is left as it was.
+        throw saveError(QFile::decodeName(target), error);
     }
     // When the rename fails the temporary file holds the newest text, so it is left for the user.
     return ::rename(temporary.constData(), target.constData()) == 0 && syncFolder(folder);
+}
+
+struct Contents {
+    QByteArray digest;
+    off_t size = 0;
+};
+
+std::optional<Contents> contentsOf(int descriptor) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[65536];
+    off_t size = 0;
+    for (;;) {
+        const ssize_t count = ::pread(descriptor, buffer, sizeof buffer, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return Contents{hash.result(), size};
+        hash.addData(QByteArrayView(buffer, count));
+        size += count;
+    }
+}
+
+// Reserves the blocks for `size` bytes while the file keeps its length and text, so that the write cannot
+// run out of room halfway. Where the filesystem cannot do that, the C library's emulation may lengthen the
+// file with zeros, which a failure takes back off. Returns 0 or the error number.
+int reserve(int descriptor, off_t previousSize, qsizetype size) {
+    if (size == 0 || ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP)
+        return errno;
+    const int error = ::posix_fallocate(descriptor, 0, size);
+    if (error != 0)
+        ::ftruncate(descriptor, previousSize);
+    return error;
+}
+
+bool writeFromStart(int descriptor, const QByteArray& bytes) {
+    return ::lseek(descriptor, 0, SEEK_SET) == 0 && writeAll(descriptor, bytes) && sync(descriptor) &&
+           ::ftruncate(descriptor, bytes.size()) == 0 && sync(descriptor);
+}
+
+// The file is never shortened before the new text is on disk, and that text is kept in a recovery copy
+// until then, so that a write cut short at any point leaves the old text or the new one whole: in the
+// file, or in the copy while the file holds a mix of both.
+void overwrite(int descriptor, const QString& path, const QByteArray& bytes) {
+    const std::optional<Contents> previous = contentsOf(descriptor);
+    if (!previous)
+        throw saveError(path, errno);
+    const RecoveryCopy copy(path);
+    if (const int error = copy.keep(previous->digest, bytes)) {
+        copy.discard();
+        throw FileSystemError(FileSystemError::Operation::save, path,
+                              QStringLiteral("Its recovery copy couldn’t be written in %1: %2")
+                                  .arg(QDir::toNativeSeparators(RecoveryCopy::folder()),
+                                       QString::fromLocal8Bit(std::strerror(error))),
+                              error);
+    }
+    if (const int error = reserve(descriptor, previous->size, bytes.size())) {
+        copy.discard();
+        throw saveError(path, error);
+    }
+    // From here on the copy may hold the only whole text, so a failure leaves it for the next open.
+    if (!writeFromStart(descriptor, bytes))
+        throw saveError(path, errno);
+    copy.discard();
 }
 
 } // namespace
@@ -137,17 +179,17 @@ bool replaceAtomically(const QString& path, const QByteArray& bytes) {
 }
 
 void writeInPlace(const QString& path, const QByteArray& bytes) {
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0)
-        throw FileSystemError::fromErrorNumber(FileSystemError::Operation::save, path, errno);
-    int error = 0;
-    if (!writeAll(descriptor, bytes) || !sync(descriptor))
-        error = errno;
-    if (::close(descriptor) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        throw FileSystemError::fromErrorNumber(FileSystemError::Operation::save, path, error);
+        throw saveError(path, errno);
+    try {
+        overwrite(descriptor, path, bytes);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+    if (::close(descriptor) != 0)
+        throw saveError(path, errno);
 }
 
 } // namespace DiskWriter

@@ -11,10 +11,13 @@ namespace DiskWriter {
 // over the file and syncs the folder, so that a crash leaves either the old or the new text whole. Creates
 // the file the same way when nothing is there. False when the temporary file could not be made or renamed
 // into place (a temporary file whose rename failed stays); throws FileSystemError when the bytes could not
-// be written, since writing in place would then only risk the file.
+// be written, since writing in place would most likely fail the same way.
 bool replaceAtomically(const QString& path, const QByteArray& bytes);
 
-// Truncates and writes the file in place, then syncs it. Throws FileSystemError.
+// Writes the file in place, for where no temporary sibling can be made: reserves room for the bytes, keeps
+// them in a recovery copy (see RecoveryCopy), writes them over the file from its start, syncs, cuts off
+// what is left of the old text, syncs again and drops the copy. Throws FileSystemError; when the room
+// cannot be had, the file is left as it was.
 void writeInPlace(const QString& path, const QByteArray& bytes);
 
 } // namespace DiskWriter

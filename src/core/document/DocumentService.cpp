@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "core/document/DiskWriter.h"
 #include "core/document/FileSystemError.h"
+#include "core/document/RecoveryCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -271,5 +272,7 @@ DocumentService::TemplateDocument DocumentService::loadBundledTemplateDocument()
 void DocumentService::save(const QString& text, const QString& path) const {
     const QByteArray bytes = text.toUtf8();
     if (!DiskWriter::replaceAtomically(path, bytes))
-        DiskWriter::writeInPlace(path, bytes);
+        return DiskWriter::writeInPlace(path, bytes);
+    // A copy kept by an earlier write in place is older than what the file now holds.
+    RecoveryCopy(path).discard();
 }
