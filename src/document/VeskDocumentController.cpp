@@ -19,6 +19,11 @@ const QString noLongerReadable = QStringLiteral("The backing file can no longer 
 const QString noPermissionToSave = QStringLiteral("You don’t have permission to save this file anymore.");
 const QString wontOverwrite =
     QStringLiteral("This file changed outside Vesk, and Vesk won’t overwrite those external changes.");
+const QString keptByInterruptedSave =
+    QStringLiteral("A newer copy of this list was kept when saving it was interrupted, and “%1” is damaged. "
+                   "Restore writes that copy back to the file.");
+const QString restore = QStringLiteral("Restore");
+const QString cancel = QStringLiteral("Cancel");
 
 } // namespace
 
@@ -69,7 +74,19 @@ VeskDocumentController::LoadedSnapshot VeskDocumentController::loadStrictSnapsho
     return {m_documentService.loadRecognizableDocument(contents), contents};
 }
 
+// A save cut short may have damaged the file and kept its newest text elsewhere; the user decides whether
+// that text goes back into the file. What such saves left goes once the file is whole.
+void VeskDocumentController::offerTextKeptByInterruptedSave(const QString& path) {
+    const std::optional<QString> kept = m_documentService.textKeptByInterruptedSave(path);
+    if (kept && m_alerts.runModal({fileProblemTitle,
+                                   keptByInterruptedSave.arg(QFileInfo(path).fileName()),
+                                   {restore, cancel}}) == 0)
+        m_documentService.save(*kept, path);
+    m_documentService.removeInterruptedSaveLeftovers(path);
+}
+
 void VeskDocumentController::loadRecognizedDocument(const QString& path, bool keepingExistingAccess) {
+    offerTextKeptByInterruptedSave(path);
     const LoadedSnapshot snapshot = loadStrictSnapshot(path);
     m_sessionController.load(snapshot.document);
     applyPersistedSnapshot(snapshot.document, snapshot.contents, path);

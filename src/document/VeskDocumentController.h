@@ -111,6 +111,7 @@ private:
                                 const QString& path);
     void updateCurrentFileURL(const QString& path, bool keepingExistingAccess);
     LoadedSnapshot loadStrictSnapshot(const QString& path) const;
+    void offerTextKeptByInterruptedSave(const QString& path);
     FileState currentFileState(const QString& path) const;
     void presentErrorAlert(const QString& message);
     void transition(SyncState state);

@@ -1,5 +1,7 @@
 #include "DocumentControllerFixture.h"
+#include "core/document/RecoveryCopy.h"
 
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace {
@@ -320,6 +322,53 @@ TEST_F(DocumentControllerTest, HandedOverAccessIsNeverStartedAgainAndStoppedOnce
     EXPECT_EQ(access.activeCount(path("Work.vesk")), 1);
     controller->prepareForDisposal();
     EXPECT_EQ(access.totalActiveCount(), 0);
+}
+
+// MARK: - Interrupted saves
+
+// A file a cut-short write in place left damaged: the newer text kept for it is offered, and only Restore
+// writes it.
+TEST_F(DocumentControllerTest, OpeningADamagedFileOffersTheTextAnInterruptedSaveKept) {
+    const QByteArray kept = "Call Ana\n---\nBuy milk\n---\n";
+    for (const QString answer : {"Restore", "Cancel"}) {
+        SCOPED_TRACE(answer.toStdString());
+        const QString file = path(answer + ".vesk");
+        write(file, "---\n");
+        ASSERT_EQ(RecoveryCopy(file).keep(RecoveryCopy::digest("Old\n---\n---\n"), kept), 0);
+        alerts.shown.clear();
+        alerts.answers = {answer};
+        const bool restore = answer == "Restore";
+
+        if (restore)
+            controller->loadRecognizedDocument(file, false);
+        else
+            EXPECT_THROW(controller->loadRecognizedDocument(file, false),
+                         VeskDocumentController::FileAccessError);
+
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].message, fileProblem);
+        EXPECT_EQ(alerts.shown[0].informativeText,
+                  "A newer copy of this list was kept when saving it was interrupted, and “" +
+                      QFileInfo(file).fileName() +
+                      "” is damaged. Restore writes that copy back to the file.");
+        EXPECT_EQ(alerts.shown[0].buttons, QStringList({"Restore", "Cancel"}));
+        EXPECT_EQ(read(file), restore ? kept : QByteArray("---\n"));
+        EXPECT_EQ(controller->selectedFileURL() == file, restore);
+        EXPECT_EQ(RecoveryCopy(file).read().has_value(), !restore);
+    }
+    EXPECT_EQ(titles(TaskSection::inbox), QStringList({"Buy milk"}));
+}
+
+TEST_F(DocumentControllerTest, OpeningAWholeFileClearsWhatAnInterruptedSaveLeftWithoutAsking) {
+    write(path("Work.vesk"), "A\n---\n---\n");
+    ASSERT_EQ(RecoveryCopy(path("Work.vesk")).keep(RecoveryCopy::digest("A\n---\n---\n"), "B\n---\n---\n"),
+              0);
+
+    controller->loadRecognizedDocument(path("Work.vesk"), false);
+
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(titles(TaskSection::working), QStringList({"A"}));
+    EXPECT_FALSE(RecoveryCopy(path("Work.vesk")).read());
 }
 
 TEST(DocumentColorTest, PathsHashToTheirColourWhateverTheCase) {
