@@ -6,11 +6,13 @@
 #include "support/OneFileFolder.h"
 #include "support/TemporaryStateFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -453,6 +455,12 @@ protected:
         return QDir(folder).entryList({u".*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::System);
     }
 
+    static void setModified(const QString& filePath, const QDateTime& time) {
+        QFile file(filePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+
     QTemporaryDir m_folder;
     QString m_previousFolder;
     DocumentService m_service;
@@ -753,41 +761,84 @@ TEST_F(DocumentServiceFiles, RecoveryCopiesArePrivateAndFoundFromEveryPathToThei
 
 // MARK: - Interrupted saves
 
-// What a cut-short write in place left is offered only for a damaged file, and removed only once the file
-// is whole.
+QString uuidName() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The name the writer gives its temporary files.
+QString temporaryName() {
+    return u"."_s + uuidName().toUpper() + u".tmp"_s;
+}
+
+// What a cut-short save left is offered only for a damaged file, and removed only once the file is whole.
 TEST_F(DocumentServiceFiles, TextsKeptByInterruptedSavesAreOfferedForDamagedFilesOnly) {
     const QByteArray old = "Old\n---\nPending\n---\nDone";
     const QByteArray fresh = "New\n---\nPending too\n---\nDone";
+    struct Temporary {
+        QByteArray bytes;
+        int secondsAfterTheFile;
+    };
     struct Case {
         const char* name;
         QByteArray file;
         // Kept by a write in place over `old`.
         std::optional<QByteArray> copy;
+        QList<Temporary> temporaries;
         std::optional<QByteArray> offered;
         bool whole;
     };
     const Case cases[] = {
-        {"cut before the write began", old, fresh, {}, true},
-        {"cut before the copy was dropped", fresh, fresh, {}, true},
-        {"emptied", "", fresh, fresh, false},
-        {"cut to a separator line", "---\n", fresh, fresh, false},
-        {"a mix that still reads as a task list", fresh.left(8) + old.mid(8), fresh, fresh, false},
-        {"cut inside a character", "Old\n---\n---\n\xE2", fresh, fresh, false},
-        {"damaged, with nothing kept", "", {}, {}, false},
+        {"cut before the write began", old, fresh, {}, {}, true},
+        {"cut before the copy was dropped", fresh, fresh, {}, {}, true},
+        {"emptied", "", fresh, {}, fresh, false},
+        {"cut to a separator line", "---\n", fresh, {}, fresh, false},
+        {"a mix that still reads as a task list", fresh.left(8) + old.mid(8), fresh, {}, fresh, false},
+        {"cut inside a character", "Old\n---\n---\n\xE2", fresh, {}, fresh, false},
+        {"whole, with leftovers of atomic saves", old, {}, {{fresh, 60}, {"New\n-", 60}}, {}, true},
+        {"damaged, with a newer whole temporary",
+         "",
+         {},
+         {{"New\n-", 120}, {fresh, 60}, {old, -60}},
+         fresh,
+         false},
+        {"damaged, with older temporaries only", "", {}, {{old, -60}}, {}, false},
+        {"damaged, with a copy and a newer temporary", "", fresh, {{old, 60}}, fresh, false},
+        {"damaged, with nothing kept", "", {}, {}, {}, false},
     };
+    const QDateTime fileTime = QDateTime::currentDateTime().addDays(-1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         const QString file = folder.filePath(u"Work.vesk"_s);
         write(file, c.file);
+        setModified(file, fileTime);
         if (c.copy) {
             ASSERT_EQ(RecoveryCopy(file).keep(RecoveryCopy::digest(old), *c.copy), 0);
+        }
+        QStringList temporaries;
+        for (const Temporary& temporary : c.temporaries) {
+            temporaries.append(temporaryName());
+            write(folder.filePath(temporaries.last()), temporary.bytes);
+            setModified(folder.filePath(temporaries.last()), fileTime.addSecs(temporary.secondsAfterTheFile));
+        }
+        // Names the writer never gives, and a link, stay whatever happens.
+        for (const QString& other : {u".not-a-uuid.tmp"_s, u"."_s + uuidName() + u".tmp"_s,
+                                     uuidName().toUpper() + u".tmp"_s, u"Other.vesk"_s}) {
+            write(folder.filePath(other), fresh);
+            setModified(folder.filePath(other), fileTime.addSecs(60));
+        }
+        makeLink("Other.vesk", folder.filePath(temporaryName()));
+        QStringList remaining = entriesOf(folder.path());
+        if (c.whole) {
+            for (const QString& temporary : temporaries)
+                remaining.removeOne(temporary);
         }
 
         const std::optional<QString> offered = m_service.textKeptByInterruptedSave(file);
         m_service.removeInterruptedSaveLeftovers(file);
 
         EXPECT_EQ(offered, c.offered ? std::optional(QString::fromUtf8(*c.offered)) : std::nullopt);
+        EXPECT_EQ(entriesOf(folder.path()), remaining);
         EXPECT_EQ(RecoveryCopy(file).read().has_value(), c.copy && !c.whole);
         EXPECT_EQ(bytesAt(file), c.file);
     }

@@ -1,7 +1,9 @@
 #include "DocumentControllerFixture.h"
 #include "core/document/RecoveryCopy.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QUuid>
 #include <sys/stat.h>
 
 namespace {
@@ -326,18 +328,41 @@ TEST_F(DocumentControllerTest, HandedOverAccessIsNeverStartedAgainAndStoppedOnce
 
 // MARK: - Interrupted saves
 
-// A file a cut-short write in place left damaged: the newer text kept for it is offered, and only Restore
-// writes it.
+// Named as the writer names the temporary file of an atomic save.
+QString temporaryName() {
+    return "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".tmp";
+}
+
+// A file a cut-short save left damaged: the newer text kept for it is offered, and only Restore writes it.
 TEST_F(DocumentControllerTest, OpeningADamagedFileOffersTheTextAnInterruptedSaveKept) {
     const QByteArray kept = "Call Ana\n---\nBuy milk\n---\n";
-    for (const QString answer : {"Restore", "Cancel"}) {
-        SCOPED_TRACE(answer.toStdString());
-        const QString file = path(answer + ".vesk");
+    struct Case {
+        const char* name;
+        bool inRecoveryCopy;
+        QString answer;
+    };
+    const Case cases[] = {
+        {"recovery copy, restored", true, "Restore"},
+        {"recovery copy, cancelled", true, "Cancel"},
+        {"newer temporary file, restored", false, "Restore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.name) + ".vesk");
+        const QString temporary = path(temporaryName());
         write(file, "---\n");
-        ASSERT_EQ(RecoveryCopy(file).keep(RecoveryCopy::digest("Old\n---\n---\n"), kept), 0);
+        if (c.inRecoveryCopy) {
+            ASSERT_EQ(RecoveryCopy(file).keep(RecoveryCopy::digest("Old\n---\n---\n"), kept), 0);
+        } else {
+            write(temporary, kept);
+            QFile newer(temporary);
+            ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                          QFileDevice::FileModificationTime));
+        }
         alerts.shown.clear();
-        alerts.answers = {answer};
-        const bool restore = answer == "Restore";
+        alerts.answers = {c.answer};
+        const bool restore = c.answer == "Restore";
 
         if (restore)
             controller->loadRecognizedDocument(file, false);
@@ -354,21 +379,25 @@ TEST_F(DocumentControllerTest, OpeningADamagedFileOffersTheTextAnInterruptedSave
         EXPECT_EQ(alerts.shown[0].buttons, QStringList({"Restore", "Cancel"}));
         EXPECT_EQ(read(file), restore ? kept : QByteArray("---\n"));
         EXPECT_EQ(controller->selectedFileURL() == file, restore);
-        EXPECT_EQ(RecoveryCopy(file).read().has_value(), !restore);
+        EXPECT_EQ(RecoveryCopy(file).read().has_value(), c.inRecoveryCopy && !restore);
+        EXPECT_FALSE(QFile::exists(temporary));
     }
     EXPECT_EQ(titles(TaskSection::inbox), QStringList({"Buy milk"}));
 }
 
 TEST_F(DocumentControllerTest, OpeningAWholeFileClearsWhatAnInterruptedSaveLeftWithoutAsking) {
+    const QString temporary = path(temporaryName());
     write(path("Work.vesk"), "A\n---\n---\n");
     ASSERT_EQ(RecoveryCopy(path("Work.vesk")).keep(RecoveryCopy::digest("A\n---\n---\n"), "B\n---\n---\n"),
               0);
+    write(temporary, "B\n---\n---\n");
 
     controller->loadRecognizedDocument(path("Work.vesk"), false);
 
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_EQ(titles(TaskSection::working), QStringList({"A"}));
     EXPECT_FALSE(RecoveryCopy(path("Work.vesk")).read());
+    EXPECT_FALSE(QFile::exists(temporary));
 }
 
 TEST(DocumentColorTest, PathsHashToTheirColourWhateverTheCase) {

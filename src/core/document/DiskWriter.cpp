@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
 #include <cerrno>
 #include <climits>
@@ -50,6 +51,15 @@ std::optional<QByteArray> finalTarget(QByteArray path) {
     return std::nullopt;
 }
 
+// Temporary files are hidden, named by a new UUID in upper case. Only names of exactly this form are ever
+// taken for leftovers of this writer.
+QByteArray newTemporaryName() {
+    return '.' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + ".tmp";
+}
+
+const QRegularExpression
+    temporaryName(QStringLiteral("^\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.tmp$"));
+
 FileSystemError saveError(const QString& path, int errorNumber) {
     return FileSystemError::fromErrorNumber(FileSystemError::Operation::save, path, errorNumber);
 }
@@ -70,8 +80,7 @@ bool takeOverOwnership(int descriptor, const struct stat& replaced) {
 // than the file did.
 bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes, const struct stat* replaced) {
     const QByteArray folder = folderOf(target);
-    const QByteArray temporary =
-        folder + "/." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + ".tmp";
+    const QByteArray temporary = folder + '/' + newTemporaryName();
     const int descriptor =
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaced ? 0600 : 0666);
     if (descriptor < 0)
@@ -176,6 +185,19 @@ bool replaceAtomically(const QString& path, const QByteArray& bytes) {
     if (!S_ISREG(status.st_mode))
         return false;
     return replaceWithTemporary(*target, bytes, &status);
+}
+
+QStringList leftoverTemporaries(const QString& path) {
+    const std::optional<QByteArray> target = finalTarget(QFile::encodeName(path));
+    if (!target)
+        return {};
+    const QDir folder(QFile::decodeName(folderOf(*target)));
+    QStringList found;
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (temporaryName.match(entry.fileName()).hasMatch())
+            found.append(entry.filePath());
+    }
+    return found;
 }
 
 void writeInPlace(const QString& path, const QByteArray& bytes) {

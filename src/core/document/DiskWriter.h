@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Whole-file writes for saving documents. A symbolic link at the path, or a chain of them, is written
 // through to its final target and stays a link.
@@ -19,5 +20,10 @@ bool replaceAtomically(const QString& path, const QByteArray& bytes);
 // what is left of the old text, syncs again and drops the copy. Throws FileSystemError; when the room
 // cannot be had, the file is left as it was.
 void writeInPlace(const QString& path, const QByteArray& bytes);
+
+// Temporary files that saves of the file at `path` made beside it and left when they were cut short:
+// regular files named exactly as this writer names them, in the folder of the file the links lead to.
+// Their names do not say which file of that folder they were for.
+QStringList leftoverTemporaries(const QString& path);
 
 } // namespace DiskWriter

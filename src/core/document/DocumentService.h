@@ -67,12 +67,13 @@ public:
     // Writes the text as UTF-8, atomically when it can and in place when that fails. Throws FileSystemError.
     void save(const QString& text, const QString& path) const;
 
-    // A write in place that is cut short leaves the newer text in a recovery copy. When the file at `path`
-    // is damaged (it holds no task list, or a write in place over it was cut short after it began), this
-    // is that text if it is a whole task list; else nothing.
+    // A save cut short can leave a newer text of the file elsewhere: the recovery copy of a write in place,
+    // or a temporary sibling of an atomic save. When the file at `path` is damaged (it holds no task list,
+    // or a write in place over it was cut short after it began), this is the newest whole task list kept
+    // for it; else nothing.
     std::optional<QString> textKeptByInterruptedSave(const QString& path) const;
-    // Removes what a cut-short write in place left for the file while the file is whole; keeps it while
-    // the file is damaged.
+    // Removes what cut-short saves left for the file while the file is whole; keeps all of it while the
+    // file is damaged.
     void removeInterruptedSaveLeftovers(const QString& path) const;
 
 private:
