@@ -80,7 +80,8 @@ void VeskDocumentController::offerTextKeptByInterruptedSave(const QString& path)
     const std::optional<QString> kept = m_documentService.textKeptByInterruptedSave(path);
     if (kept && m_alerts.runModal({fileProblemTitle,
                                    keptByInterruptedSave.arg(QFileInfo(path).fileName()),
-                                   {restore, cancel}}) == 0)
+                                   {restore, cancel},
+                                   1}) == 0)
         m_documentService.save(*kept, path);
     m_documentService.removeInterruptedSaveLeftovers(path);
 }

@@ -795,11 +795,12 @@ TEST_F(DocumentServiceFiles, TextsKeptByInterruptedSavesAreOfferedForDamagedFile
         {"a mix that still reads as a task list", fresh.left(8) + old.mid(8), fresh, {}, fresh, false},
         {"cut inside a character", "Old\n---\n---\n\xE2", fresh, {}, fresh, false},
         {"whole, with leftovers of atomic saves", old, {}, {{fresh, 60}, {"New\n-", 60}}, {}, true},
+        // A temporary sibling may have been written for another list of the folder.
         {"damaged, with a newer whole temporary",
          "",
          {},
          {{"New\n-", 120}, {fresh, 60}, {old, -60}},
-         fresh,
+         {},
          false},
         {"damaged, with older temporaries only", "", {}, {{old, -60}}, {}, false},
         {"damaged, with a copy and a newer temporary", "", fresh, {{old, 60}}, fresh, false},

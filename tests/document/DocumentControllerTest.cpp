@@ -333,36 +333,18 @@ QString temporaryName() {
     return "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".tmp";
 }
 
-// A file a cut-short save left damaged: the newer text kept for it is offered, and only Restore writes it.
+// A file a cut-short write in place left damaged: the newer text kept for it is offered, and only Restore
+// writes it.
 TEST_F(DocumentControllerTest, OpeningADamagedFileOffersTheTextAnInterruptedSaveKept) {
     const QByteArray kept = "Call Ana\n---\nBuy milk\n---\n";
-    struct Case {
-        const char* name;
-        bool inRecoveryCopy;
-        QString answer;
-    };
-    const Case cases[] = {
-        {"recovery copy, restored", true, "Restore"},
-        {"recovery copy, cancelled", true, "Cancel"},
-        {"newer temporary file, restored", false, "Restore"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString file = path(QString::fromUtf8(c.name) + ".vesk");
-        const QString temporary = path(temporaryName());
+    for (const QString answer : {"Restore", "Cancel"}) {
+        SCOPED_TRACE(answer.toStdString());
+        const QString file = path(answer + ".vesk");
         write(file, "---\n");
-        if (c.inRecoveryCopy) {
-            ASSERT_EQ(RecoveryCopy(file).keep(RecoveryCopy::digest("Old\n---\n---\n"), kept), 0);
-        } else {
-            write(temporary, kept);
-            QFile newer(temporary);
-            ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addSecs(60),
-                                          QFileDevice::FileModificationTime));
-        }
+        ASSERT_EQ(RecoveryCopy(file).keep(RecoveryCopy::digest("Old\n---\n---\n"), kept), 0);
         alerts.shown.clear();
-        alerts.answers = {c.answer};
-        const bool restore = c.answer == "Restore";
+        alerts.answers = {answer};
+        const bool restore = answer == "Restore";
 
         if (restore)
             controller->loadRecognizedDocument(file, false);
@@ -377,12 +359,26 @@ TEST_F(DocumentControllerTest, OpeningADamagedFileOffersTheTextAnInterruptedSave
                       QFileInfo(file).fileName() +
                       "” is damaged. Restore writes that copy back to the file.");
         EXPECT_EQ(alerts.shown[0].buttons, QStringList({"Restore", "Cancel"}));
+        EXPECT_EQ(alerts.shown[0].defaultButton, 1);
         EXPECT_EQ(read(file), restore ? kept : QByteArray("---\n"));
         EXPECT_EQ(controller->selectedFileURL() == file, restore);
-        EXPECT_EQ(RecoveryCopy(file).read().has_value(), c.inRecoveryCopy && !restore);
-        EXPECT_FALSE(QFile::exists(temporary));
+        EXPECT_EQ(RecoveryCopy(file).read().has_value(), !restore);
     }
     EXPECT_EQ(titles(TaskSection::inbox), QStringList({"Buy milk"}));
+}
+
+// A temporary sibling does not say which list of the folder it was for: it is never offered for this one.
+TEST_F(DocumentControllerTest, ATemporarySiblingIsNeverOfferedForADamagedFile) {
+    const QString temporary = path(temporaryName());
+    write(path("Work.vesk"), "---\n");
+    write(temporary, "Other list\n---\n---\n");
+    EXPECT_THROW(controller->loadRecognizedDocument(path("Work.vesk"), false),
+                 VeskDocumentController::FileAccessError);
+    EXPECT_TRUE(alerts.shown.size() <= 1);
+    for (const Alert& alert : alerts.shown)
+        EXPECT_FALSE(alert.buttons.contains("Restore"));
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("---\n"));
+    EXPECT_TRUE(QFile::exists(temporary));
 }
 
 TEST_F(DocumentControllerTest, OpeningAWholeFileClearsWhatAnInterruptedSaveLeftWithoutAsking) {

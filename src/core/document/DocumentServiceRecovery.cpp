@@ -3,9 +3,7 @@
 #include "core/document/DocumentService.h"
 #include "core/document/RecoveryCopy.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -37,23 +35,6 @@ bool isDamaged(const DocumentService& service, const QByteArray& bytes,
     return kept && bytes != kept->text && RecoveryCopy::digest(bytes) != kept->previousDigest;
 }
 
-// Which file of the folder a temporary sibling was for is not known, so only one written after the file
-// last changed can count as its newer text.
-std::optional<QString> newestTemporaryTaskList(const DocumentService& service, const QString& path) {
-    QDateTime newest = QFileInfo(path).lastModified();
-    std::optional<QString> text;
-    for (const QString& temporary : DiskWriter::leftoverTemporaries(path)) {
-        const QDateTime modified = QFileInfo(temporary).lastModified();
-        if (modified <= newest)
-            continue;
-        if (std::optional<QString> kept = taskListText(service, bytesAt(temporary))) {
-            text = std::move(kept);
-            newest = modified;
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 std::optional<QString> DocumentService::textKeptByInterruptedSave(const QString& path) const {
@@ -62,9 +43,9 @@ std::optional<QString> DocumentService::textKeptByInterruptedSave(const QString&
     // A file that cannot be read is left for opening to report.
     if (!bytes || !isDamaged(*this, *bytes, kept))
         return std::nullopt;
-    if (std::optional<QString> text = taskListText(*this, kept ? std::optional(kept->text) : std::nullopt))
-        return text;
-    return newestTemporaryTaskList(*this, path);
+    // Only the recovery copy is offered: a temporary sibling does not say which list of its folder it was
+    // written for, and offering another list's text for this one would be worse than offering nothing.
+    return taskListText(*this, kept ? std::optional(kept->text) : std::nullopt);
 }
 
 void DocumentService::removeInterruptedSaveLeftovers(const QString& path) const {
