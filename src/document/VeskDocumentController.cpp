@@ -110,6 +110,11 @@ void VeskDocumentController::applyPersistedSnapshot(const DocumentService::VeskD
                                                     const QString& contents, const QString& path) {
     m_lastPersistedDocument = document;
     m_lastPersistedContents = contents;
+    try {
+        m_lastPersistedIdentity = FileAttributes::of(path).identity;
+    } catch (const FileSystemError&) {
+        m_lastPersistedIdentity.reset();
+    }
     transition(SyncState::inSync);
     refreshCurrentFileObservation(path);
 }
@@ -161,7 +166,7 @@ void VeskDocumentController::prepareForSave(const QString& path) {
     const FileState file = currentFileState(path);
     if (!file.isWritable)
         throw FileAccessError(FileAccessError::Case::unwritable, noPermissionToSave);
-    if (!m_lastPersistedContents || file.contents == *m_lastPersistedContents)
+    if (!file.contents || !m_lastPersistedContents || *file.contents == *m_lastPersistedContents)
         return;
     if (hasLocalSessionDivergence())
         throw FileAccessError(FileAccessError::Case::conflict, wontOverwrite);
@@ -176,12 +181,18 @@ VeskDocumentController::FileState VeskDocumentController::currentFileState(const
         throw FileAccessError(FileAccessError::Case::unavailable, noLongerAvailable);
     if (!attributes.isReadable)
         throw FileAccessError(FileAccessError::Case::unavailable, noLongerReadable);
+    if (isAsLastPersisted(attributes))
+        return {std::nullopt, attributes.isWritable};
     try {
         return {m_documentService.readContents(path), attributes.isWritable};
     } catch (const FileSystemError& error) {
         throw FileAccessError(FileAccessError::Case::unavailable,
                               error.isNoSuchFile() ? noLongerAvailable : noLongerReadable);
     }
+}
+
+bool VeskDocumentController::isAsLastPersisted(const FileAttributes& attributes) const {
+    return m_lastPersistedIdentity && *m_lastPersistedIdentity == attributes.identity;
 }
 
 // MARK: - Capture gate

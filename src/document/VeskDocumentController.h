@@ -3,6 +3,7 @@
 #include "core/UserFacingError.h"
 #include "core/document/DocumentService.h"
 #include "core/session/SessionController.h"
+#include "platform/FileAttributes.h"
 #include "platform/SystemColors.h"
 
 #include <QObject>
@@ -100,7 +101,8 @@ private:
         QString contents;
     };
     struct FileState {
-        QString contents;
+        // None when the file is still the one this controller last wrote or read: nothing to compare.
+        std::optional<QString> contents;
         bool isWritable;
     };
 
@@ -113,6 +115,7 @@ private:
     LoadedSnapshot loadStrictSnapshot(const QString& path) const;
     void offerTextKeptByInterruptedSave(const QString& path);
     FileState currentFileState(const QString& path) const;
+    bool isAsLastPersisted(const FileAttributes& attributes) const;
     void presentErrorAlert(const QString& message);
     void transition(SyncState state);
     void setFileURL(const QString& path);
@@ -149,5 +152,7 @@ private:
     std::unique_ptr<PresentedFileObserver> m_fileObserver;
     std::optional<DocumentService::VeskDocument> m_lastPersistedDocument;
     std::optional<QString> m_lastPersistedContents;
+    // The file as the last save or load left it; a file that still has it changed in nobody's hands since.
+    std::optional<FileAttributes::Identity> m_lastPersistedIdentity;
     bool m_isPresentingRecoveryAlert = false;
 };

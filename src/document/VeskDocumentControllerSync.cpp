@@ -1,5 +1,6 @@
 // Other programs' changes to the file: watching it, the safe sync points, the recovery alerts and their
 // two ways out.
+#include "core/document/FileSystemError.h"
 #include "document/VeskDocumentController.h"
 #include "platform/Alerts.h"
 #include "platform/FileAttributes.h"
@@ -74,7 +75,16 @@ void VeskDocumentController::tearDownFileObservation() {
     m_fileObserver.reset();
 }
 
+// Vesk's own saves are reported too; the file they left is recognised and the notice is no change.
 void VeskDocumentController::handleChangeNotice() {
+    if (m_selectedFileURL) {
+        try {
+            if (isAsLastPersisted(FileAttributes::of(*m_selectedFileURL)))
+                return;
+        } catch (const FileSystemError&) {
+            // Gone or unreadable: that is a change, which the next sync point reports.
+        }
+    }
     if (m_syncState == SyncState::inSync && !hasLocalSessionDivergence())
         transition(SyncState::externallyModifiedReloadable);
 }
@@ -100,7 +110,7 @@ void VeskDocumentController::resolveExternalChangesIfNeeded() {
     const QString path = *m_selectedFileURL;
     try {
         const FileState file = currentFileState(path);
-        if (!m_lastPersistedContents || file.contents == *m_lastPersistedContents) {
+        if (!file.contents || !m_lastPersistedContents || *file.contents == *m_lastPersistedContents) {
             if (m_syncState == SyncState::externallyModifiedReloadable)
                 transition(SyncState::inSync);
             return;

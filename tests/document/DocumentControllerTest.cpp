@@ -296,12 +296,59 @@ TEST_F(DocumentControllerTest, OwnSavesNeverLeaveTheDocumentOutOfSync) {
             deliverNotices();
     }
     deliverNotices();
+    // Not even reloadable for a moment: the file each save left is known as the controller's own.
+    for (SyncState state : seen)
+        ASSERT_EQ(state, SyncState::inSync);
     controller->handleSafeSyncPoint();
     EXPECT_EQ(controller->syncState(), SyncState::inSync);
-    for (SyncState state : seen)
-        ASSERT_FALSE(VeskDocumentController::blocksEditing(state));
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_EQ(titles(TaskSection::inbox).size(), 200);
+}
+
+TEST_F(DocumentControllerTest, EveryOutsideWriterIsNoticedRightAfterAnOwnSave) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> write;
+    };
+    const QByteArray outside = "A\n---\nZ\n---\n"; // the size of the file Vesk just wrote
+    const QList<Case> cases = {
+        {"in place, same size, within the same second",
+         [&](const QString& file) {
+             // The file clock ticks coarsely; past one tick the modification time must tell the writes apart.
+             const qint64 start = QDateTime::currentMSecsSinceEpoch();
+             while (QDateTime::currentMSecsSinceEpoch() - start < 20) {
+             }
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+             out.write(outside);
+         }},
+        {"sed -i",
+         [&](const QString& file) {
+             run("sed", {"-i", "s/^B$/Z/", file});
+         }},
+        {"renamed over",
+         [&](const QString& file) {
+             write(file + ".new", outside);
+             run("mv", {file + ".new", file});
+         }},
+        {"deleted and made again",
+         [&](const QString& file) {
+             QFile::remove(file);
+             write(file, outside);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openFile("Work.vesk", "A\n---\n---\n");
+        session().addInboxItem("B", std::nullopt);
+        ASSERT_EQ(read(path("Work.vesk")), QByteArray("A\n---\nB\n---\n"));
+        c.write(path("Work.vesk"));
+        deliverNotices();
+        EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedReloadable);
+        controller->handleSafeSyncPoint();
+        EXPECT_EQ(titles(TaskSection::inbox), QStringList({"Z"}));
+        EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    }
 }
 
 TEST_F(DocumentControllerTest, CaptureGateReloadsAnOutsideChangeBeforeTheTaskIsAdded) {
