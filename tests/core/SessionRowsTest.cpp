@@ -27,7 +27,8 @@ TEST_F(SessionRowsTest, TaskRowIdentifiersCarrySectionAndUpperCaseUuid) {
     EXPECT_EQ(rowIDs().first(), expected);
     EXPECT_EQ(RenderedRow::taskRowID(a, TaskSection::working), expected);
     EXPECT_EQ(expected.size(), QString("task-working-").size() + 36);
-    const auto* done = session.renderedRows().last().as<RenderedRow::Task>();
+    const QList<RenderedRow> rows = session.renderedRows();
+    const auto* done = rows.last().as<RenderedRow::Task>();
     ASSERT_NE(done, nullptr);
     EXPECT_TRUE(done->isCompleted);
 }
