@@ -4,6 +4,7 @@
 #include "core/session/LinkOpener.h"
 #include "core/session/Pasteboard.h"
 #include "core/session/SessionController.h"
+#include "core/session/TaskLinks.h"
 #include "support/ManualScheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -138,5 +139,19 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoHistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The menus look for the first link of the selected task; an address followed by a long run of closing
+// brackets should cost about as much as any text of that length.
+void BM_FirstLinkBeforeClosingBrackets(benchmark::State& state) {
+    const QString text = QStringLiteral("see https://example.com/a") + QString(state.range(0), u')');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TaskLinks::firstURL(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FirstLinkBeforeClosingBrackets)
+    ->RangeMultiplier(4)
+    ->Range(10'000, 160'000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -27,6 +27,10 @@ TEST(TaskLinksTest, FirstURLPicksTheLinkThatStartsFirst) {
         {"[local](file:///etc/passwd)", ""},
         {"ftp://files.example/x", ""},
         {"[x](https://example.com/{id}) and https://example.com/a|b", "https://example.com/%7Bid%7D"},
+        {"(https://e.example/a_(b))).", "https://e.example/a_(b)"},
+        {"[https://e.example/[x]]]!?", "https://e.example/[x]"},
+        {"https://e.example/a)(b)", "https://e.example/a)(b"},
+        {"https://e.example/((x)", "https://e.example/((x)"},
     };
     for (const Case& c : cases) {
         const auto url = TaskLinks::firstURL(QString::fromUtf8(c.text));

@@ -12,16 +12,20 @@ const QRegularExpression& bareLinkExpression() {
 }
 
 // Sentence punctuation right after an address belongs to the sentence, and so does a closing bracket
-// that the address did not open.
+// that the address did not open. The balance of the kept text is updated as characters come off its end,
+// so that a long run of closing brackets costs one pass rather than one count per bracket.
 qsizetype trimmedLinkLength(QStringView link) {
+    qsizetype unclosedParentheses = link.count(u'(') - link.count(u')');
+    qsizetype unclosedSquareBrackets = link.count(u'[') - link.count(u']');
     qsizetype length = link.size();
     while (length > 0) {
         const QChar last = link.at(length - 1);
-        const QStringView kept = link.first(length);
-        const bool unbalanced = (last == u')' && kept.count(u'(') < kept.count(u')')) ||
-                                (last == u']' && kept.count(u'[') < kept.count(u']'));
+        const bool unbalanced =
+            (last == u')' && unclosedParentheses < 0) || (last == u']' && unclosedSquareBrackets < 0);
         if (!QStringView(u".,:;!?'\"").contains(last) && !unbalanced)
             break;
+        unclosedParentheses += last == u')';
+        unclosedSquareBrackets += last == u']';
         --length;
     }
     return length;
