@@ -194,12 +194,24 @@ void VeskPanelController::refreshTabOrderObservation() {
 
 // MARK: - Metadata
 
+namespace {
+
+// The file name without its last extension. A name that is nothing but an extension, such as ".vesk", is a
+// hidden file's whole name, and is shown as it is rather than as an empty title.
+QString documentTitle(const QString& path) {
+    const QFileInfo file(path);
+    const QString title = file.completeBaseName();
+    return title.isEmpty() ? file.fileName() : title;
+}
+
+} // namespace
+
 void VeskPanelController::applyWindowMetadata() {
     const std::optional<QString>& path = m_documentController.selectedFileURL();
     if (!m_panel || !path)
         return;
     const qsizetype count = m_documentController.sessionController().workingItemIDs().size();
-    m_panel->setMetadata(QFileInfo(*path).completeBaseName(), itemCountLabel(count), *path);
+    m_panel->setMetadata(documentTitle(*path), itemCountLabel(count), *path);
 }
 
 void VeskPanelController::refreshWindowMetadata() {

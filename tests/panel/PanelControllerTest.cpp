@@ -21,6 +21,17 @@ TEST_F(PanelControllerTest, TitleCountAndTabFollowTheDocument) {
     EXPECT_EQ(VeskPanelController::itemCountLabel(0), "0 next");
 }
 
+TEST_F(PanelControllerTest, TitleIsTheFileNameWithoutItsLastExtension) {
+    const std::pair<QString, QString> cases[] = {
+        {"Work.vesk", "Work"}, {".vesk", ".vesk"}, {".hidden.vesk", ".hidden"}};
+    for (const auto& [name, title] : cases) {
+        OpenDocument& doc = open(name, "\n---\n\n---\n");
+        doc.panel->showPanel();
+        EXPECT_EQ(doc.panel->panel()->title(), title) << name.toStdString();
+        EXPECT_EQ(doc.panel->panel()->tabGroup()->windowTitle(), title + " — 0 next");
+    }
+}
+
 TEST_F(PanelControllerTest, FirstShowUsesTheDefaultFrameAndLaterGroupsRestoreTheSavedOne) {
     OpenDocument& first = open("First.vesk", "\n---\n\n---\n");
     first.panel->showPanel();
