@@ -91,6 +91,11 @@ std::optional<VeskDocument> recognized(const QString& text) {
     return std::nullopt;
 }
 
+// What a file written with the text reads back as, its bytes decoded as they are when the file is opened.
+std::optional<VeskDocument> readBack(const QString& text) {
+    return recognized(DocumentService().decodedContents(text.toUtf8(), u"Work.vesk"_s));
+}
+
 VeskDocument workedExampleDocument() {
     return {{{u"Call Ana"_s, u"bring the lease\n\n second floor"_s}},
             {{u"Buy milk"_s, u"2 litres"_s}, {u"Water plants"_s, std::nullopt}},
@@ -219,6 +224,10 @@ TEST(DocumentServiceSerialize, KeepsTitlesTheFormatCannotCarryAsTasksOfTheirOwn)
         {u"--- x"_s, u"--- x"_s, u"--- x"_s},
         {u"\\---"_s, u"\\---"_s, u"\\---"_s},
         {u"\u2028> x"_s, u"\u2028> x"_s, u"\u2028> x"_s},
+        // A byte-order mark is dropped only at the start of a file.
+        {u"\uFEFF---"_s, u"\uFEFF---"_s, u"\uFEFF---"_s},
+        {u"\uFEFF"_s, u"\uFEFF"_s, u"\uFEFF"_s},
+        {u"\uFEFF> x"_s, u"\uFEFF> x"_s, u"\uFEFF> x"_s},
     };
     const DocumentService service;
     for (const Case& c : cases) {
@@ -230,7 +239,11 @@ TEST(DocumentServiceSerialize, KeepsTitlesTheFormatCannotCarryAsTasksOfTheirOwn)
         EXPECT_EQ(text, u"\n---\nBefore\n> b\n"_s + c.line + u"\n> mine\nAfter\n> a\n---\n"_s);
         const VeskDocument expected{
             {}, {{u"Before"_s, u"b"_s}, {c.readBack, u"mine"_s}, {u"After"_s, u"a"_s}}, {}};
-        EXPECT_EQ(recognized(text), expected);
+        EXPECT_EQ(readBack(text), expected);
+        // First in the file, where a line that reads as a separator or a note would shift every task.
+        const VeskDocument first{{{c.title, u"mine"_s}, {u"After"_s, u"a"_s}}, {{u"Pending"_s, {}}}, {}};
+        EXPECT_EQ(readBack(service.serialize(first)),
+                  (VeskDocument{{{c.readBack, u"mine"_s}, {u"After"_s, u"a"_s}}, {{u"Pending"_s, {}}}, {}}));
     }
 }
 
@@ -261,12 +274,14 @@ private:
 };
 
 const QList<QString> titleAlphabet = {
-    u"a"_s, u"Z"_s,    u"7"_s, u" "_s,      u"\t"_s, u"-"_s,      u"---"_s,    u">"_s,
-    u"é"_s, u"日本"_s, u"😀"_s, u"\u00A0"_s, u"#"_s,  u"\u2028"_s, u"\u0085"_s, u"[l](https://e.org)"_s};
+    u"a"_s,     u"Z"_s,    u"7"_s, u" "_s,      u"\t"_s, u"-"_s,      u"---"_s,    u">"_s,
+    u"é"_s,     u"日本"_s, u"😀"_s, u"\u00A0"_s, u"#"_s,  u"\u2028"_s, u"\u0085"_s, u"[l](https://e.org)"_s,
+    u"\uFEFF"_s};
 const QList<QString> noteLineAlphabet = {u""_s,  u" "_s, u"\t"_s, u">"_s,      u"---"_s,   u"x"_s,
                                          u"é"_s, u"😀"_s, u"> "_s, u"\u2028"_s, u"\u00A0"_s};
-const QList<QString> nastyAlphabet = {u""_s,     u" "_s, u"\t"_s,     u"---"_s,    u">"_s,  u"\n"_s, u"\r"_s,
-                                      u"\r\n"_s, u"x"_s, u"\u00A0"_s, u"\u2028"_s, u"\\"_s, u"-"_s};
+const QList<QString> nastyAlphabet = {u""_s,       u" "_s,  u"\t"_s,   u"---"_s,   u">"_s,
+                                      u"\n"_s,     u"\r"_s, u"\r\n"_s, u"x"_s,     u"\u00A0"_s,
+                                      u"\u2028"_s, u"\\"_s, u"-"_s,    u"\uFEFF"_s};
 
 // What the format promises to carry exactly.
 bool isWellFormedTitle(const QString& title) {
@@ -321,7 +336,7 @@ TEST(DocumentServiceRoundTrip, WellFormedDocumentsComeBackEqual) {
         const auto make = [&] { return VeskTask{wellFormedTitle(random), wellFormedNote(random)}; };
         const VeskDocument document{random.tasks(6, make), random.tasks(6, make), random.tasks(6, make)};
         SCOPED_TRACE(round);
-        EXPECT_EQ(recognized(service.serialize(document)), document);
+        EXPECT_EQ(readBack(service.serialize(document)), document);
     }
 }
 
@@ -384,7 +399,7 @@ TEST(DocumentServiceRoundTrip, AnyTitleKeepsItsOwnTask) {
         const VeskDocument document{random.tasks(5, make), random.tasks(5, make), random.tasks(5, make)};
         SCOPED_TRACE(round);
         const QString written = service.serialize(document);
-        const std::optional<VeskDocument> read = recognized(written);
+        const std::optional<VeskDocument> read = readBack(written);
         ASSERT_TRUE(read);
         const QList<QList<VeskTask>> before = sectionsOf(document);
         const QList<QList<VeskTask>> after = sectionsOf(*read);
@@ -397,7 +412,7 @@ TEST(DocumentServiceRoundTrip, AnyTitleKeepsItsOwnTask) {
             }
         }
         // What was read is carried exactly from then on.
-        EXPECT_EQ(recognized(service.serialize(*read)), read);
+        EXPECT_EQ(readBack(service.serialize(*read)), read);
     }
 }
 

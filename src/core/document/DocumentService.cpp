@@ -35,7 +35,9 @@ const QString untitledTitle = QStringLiteral("Untitled");
 // A title that starts with ">" after spaces and tabs would read as a note line. Before a no-break space the
 // note-line test no longer matches, yet trimming takes the space away again: such a title reads back as it
 // was.
-constexpr QChar noteMarkerShield = u'\u00A0';
+constexpr QChar titleShield = u'\u00A0';
+// Dropped from the start of a file when it is read.
+constexpr QChar byteOrderMark = u'\uFEFF';
 
 void ensureCoreResources() {
     static const bool initialised = (initCoreResources(), true);
@@ -148,8 +150,15 @@ QString carriedTitle(const QString& title) {
     if (text == separatorLine)
         return escapedSeparatorTitle;
     if (startsWithNoteMarker(line))
-        return noteMarkerShield + line;
+        return titleShield + line;
     return line;
+}
+
+// The first title of a file loses a leading byte-order mark when read, and "\uFEFF---" would even become a
+// separator. Behind the shield the mark is no longer the file's first character.
+QString carriedFirstTitle(const QString& title) {
+    const QString line = carriedTitle(title);
+    return line.startsWith(byteOrderMark) ? titleShield + line : line;
 }
 
 // A CR inside a note would end its line when read, and the rest would turn into a task.
@@ -179,19 +188,10 @@ void serializeTasks(QString& out, const QList<VeskTask>& tasks) {
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (i > 0)
             out += u'\n';
-        out += carriedTitle(tasks.at(i).title);
+        out += out.isEmpty() ? carriedFirstTitle(tasks.at(i).title) : carriedTitle(tasks.at(i).title);
         if (tasks.at(i).note)
             appendNoteLines(out, *tasks.at(i).note);
     }
-}
-
-QString decodedUtf8(const QByteArray& bytes, const QString& path) {
-    // Stateless, so that a sequence cut off at the end counts as an error; a leading BOM is skipped.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw FileSystemError(FileSystemError::Operation::read, path, QStringLiteral("It isn’t UTF-8 text"));
-    return text;
 }
 
 QString describedDocumentError(DocumentService::DocumentError::Case errorCase) {
@@ -223,7 +223,16 @@ QString DocumentService::readContents(const QString& path) const {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileSystemError(FileSystemError::Operation::read, path, file.errorString());
-    return decodedUtf8(bytes, path);
+    return decodedContents(bytes, path);
+}
+
+QString DocumentService::decodedContents(const QByteArray& bytes, const QString& path) const {
+    // Stateless, so that a sequence cut off at the end counts as an error; a leading BOM is skipped.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw FileSystemError(FileSystemError::Operation::read, path, QStringLiteral("It isn’t UTF-8 text"));
+    return text;
 }
 
 bool DocumentService::isRecognizableVeskFile(const QString& contents) const {

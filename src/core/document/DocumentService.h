@@ -53,6 +53,8 @@ public:
 
     // The whole file decoded as UTF-8, without a leading byte-order mark. Throws FileSystemError.
     QString readContents(const QString& path) const;
+    // The text of a file's bytes, as readContents gives it. Throws FileSystemError naming `path`.
+    QString decodedContents(const QByteArray& bytes, const QString& path) const;
     // True when at least two lines are exactly "---".
     bool isRecognizableVeskFile(const QString& contents) const;
     // Reads the sections of recognised text; missing separators count as the end of the text.
