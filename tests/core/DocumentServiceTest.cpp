@@ -1,6 +1,7 @@
 #include "core/document/DocumentService.h"
 
 #include "core/TextRules.h"
+#include "core/document/DiskReader.h"
 #include "core/document/FileSystemError.h"
 #include "core/document/RecoveryCopy.h"
 #include "support/OneFileFolder.h"
@@ -13,15 +14,19 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using VeskTask = DocumentService::VeskTask;
 using VeskDocument = DocumentService::VeskDocument;
 
@@ -521,17 +526,51 @@ TEST_F(DocumentServiceFiles, RefusesBytesThatAreNotUtf8) {
     }
 }
 
+// Should a read wait for a writer at the other end of a pipe, one comes by after a while and leaves at once,
+// so that the fault fails the test instead of hanging it.
+std::jthread writerComingBy(const QString& pipe) {
+    return std::jthread([name = QFile::encodeName(pipe)](std::stop_token stop) {
+        std::mutex mutex;
+        std::unique_lock lock(mutex);
+        if (!std::condition_variable_any().wait_for(lock, stop, 5s, [&] { return stop.stop_requested(); }))
+            ::close(::open(name.constData(), O_WRONLY | O_NONBLOCK));
+    });
+}
+
 TEST_F(DocumentServiceFiles, ReadFailuresNameTheFileAndTheReason) {
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(u"Folder.vesk"_s));
     makeLink("Nowhere.vesk", path(u"Dangling.vesk"_s));
-    const auto readFailure = [&](const QString& name) {
-        return thrownDescription<FileSystemError>([&] { m_service.readContents(path(name)); });
+    makeLink("Loop.vesk", path(u"Loop.vesk"_s));
+    makeLink("/dev/zero", path(u"Zero.vesk"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"Pipe.vesk"_s)).constData(), 0600), 0);
+    QFile huge(path(u"Huge.vesk"_s));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(DiskReader::largestFileSize + 1));
+    const std::pair<QString, QString> cases[] = {
+        {u"Missing.vesk"_s, u"“Missing.vesk” couldn’t be read. No such file or directory."_s},
+        {u"Dangling.vesk"_s, u"“Dangling.vesk” couldn’t be read. No such file or directory."_s},
+        {u"Loop.vesk"_s, u"“Loop.vesk” couldn’t be read. Too many levels of symbolic links."_s},
+        {u"Folder.vesk"_s, u"“Folder.vesk” couldn’t be read. It’s a folder, not a file."_s},
+        {u"Pipe.vesk"_s, u"“Pipe.vesk” couldn’t be read. It isn’t a regular file."_s},
+        {u"Zero.vesk"_s, u"“Zero.vesk” couldn’t be read. It isn’t a regular file."_s},
+        {u"Huge.vesk"_s,
+         u"“Huge.vesk” couldn’t be read. It’s larger than 16 MB, too large for a task list."_s},
     };
-    EXPECT_EQ(readFailure(u"Missing.vesk"_s),
-              u"“Missing.vesk” couldn’t be read. No such file or directory."_s);
-    EXPECT_EQ(readFailure(u"Dangling.vesk"_s),
-              u"“Dangling.vesk” couldn’t be read. No such file or directory."_s);
-    EXPECT_EQ(readFailure(u"Folder.vesk"_s), u"“Folder.vesk” couldn’t be read. It’s a folder, not a file."_s);
+    const std::jthread writer = writerComingBy(path(u"Pipe.vesk"_s));
+    for (const auto& [name, description] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(thrownDescription<FileSystemError>([&] { m_service.readContents(path(name)); }),
+                  description);
+    }
+}
+
+TEST_F(DocumentServiceFiles, ReadsAFileOfTheLargestSizeWhole) {
+    QFile file(path(u"Large.vesk"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(DiskReader::largestFileSize - 3));
+    ASSERT_TRUE(file.seek(DiskReader::largestFileSize - 3) && file.write("é!") == 3);
+    file.close();
+    const QString text = m_service.readContents(path(u"Large.vesk"_s));
+    EXPECT_EQ(text.size(), DiskReader::largestFileSize - 1);
+    EXPECT_TRUE(text.endsWith(u"é!"_s));
 }
 
 TEST_F(DocumentServiceFiles, SavingOverAFileReplacesItWhole) {

@@ -1,16 +1,15 @@
 #include "core/document/DocumentService.h"
 
 #include "core/TextRules.h"
+#include "core/document/DiskReader.h"
 #include "core/document/DiskWriter.h"
 #include "core/document/FileSystemError.h"
 #include "core/document/RecoveryCopy.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
 #include <span>
 
 // The template is a resource of this static library, which the linker drops unless something refers to it.
@@ -194,6 +193,14 @@ void serializeTasks(QString& out, const QList<VeskTask>& tasks) {
     }
 }
 
+// The template is a resource of the program (or a file a test names), not a document: Qt reads it.
+QByteArray bundledTemplateBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(FileSystemError::Operation::read, path, file.errorString());
+    return file.readAll();
+}
+
 QString describedDocumentError(DocumentService::DocumentError::Case errorCase) {
     switch (errorCase) {
     case DocumentService::DocumentError::Case::missingBundledTemplate:
@@ -210,20 +217,7 @@ DocumentService::DocumentError::DocumentError(Case errorCase)
 DocumentService::DocumentService(QString templatePath) : m_templatePath(std::move(templatePath)) {}
 
 QString DocumentService::readContents(const QString& path) const {
-    // QFile opens a folder only to fail reading it with a less helpful message.
-    if (QFileInfo(path).isDir())
-        throw FileSystemError::fromErrorNumber(FileSystemError::Operation::read, path, EISDIR);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // QFile keeps the system's error number to itself; a missing file is told apart for the callers.
-        if (!QFileInfo::exists(path))
-            throw FileSystemError::fromErrorNumber(FileSystemError::Operation::read, path, ENOENT);
-        throw FileSystemError(FileSystemError::Operation::read, path, file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(FileSystemError::Operation::read, path, file.errorString());
-    return decodedContents(bytes, path);
+    return decodedContents(DiskReader::readRegularFile(path), path);
 }
 
 QString DocumentService::decodedContents(const QByteArray& bytes, const QString& path) const {
@@ -270,7 +264,7 @@ DocumentService::TemplateDocument DocumentService::loadBundledTemplateDocument()
     ensureCoreResources();
     if (!QFile::exists(m_templatePath))
         throw DocumentError(DocumentError::Case::missingBundledTemplate);
-    const QString contents = readContents(m_templatePath);
+    const QString contents = decodedContents(bundledTemplateBytes(m_templatePath), m_templatePath);
     const QStringList lines = rawLines(contents);
     if (isRecognizable(lines))
         return {parseSections(lines), contents};
