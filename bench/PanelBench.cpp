@@ -3,6 +3,8 @@
 #include "core/session/LinkOpener.h"
 #include "core/session/Pasteboard.h"
 #include "document/VeskDocumentController.h"
+#include "panel/PanelStyle.h"
+#include "panel/TaskTextLayout.h"
 #include "panel/VeskPanelRootView.h"
 #include "panel/WindowState.h"
 #include "platform/Alerts.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,7 +31,7 @@ struct NoServices final : Pasteboard, LinkOpener, Alerts, FilePanels {
     std::optional<QString> chooseTaskListToOpen(const QString&) override { return std::nullopt; }
 };
 
-struct LargeWindow {
+struct Window {
     QTemporaryDir folder;
     QtScheduler scheduler;
     NoServices services;
@@ -38,13 +41,7 @@ struct LargeWindow {
     WindowState windowState;
     VeskPanelRootView view{document, windowState, scheduler, {}};
 
-    LargeWindow() {
-        QByteArray contents;
-        for (int section = 0; section < 3; ++section) {
-            for (int i = 0; i < 3334; ++i)
-                contents += "Task " + QByteArray::number(i) + " with a few more words to draw\n";
-            contents += section < 2 ? "---\n" : "";
-        }
+    explicit Window(const QByteArray& contents) {
         const QString path = folder.filePath("Large.vesk");
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -55,6 +52,20 @@ struct LargeWindow {
         view.show();
         QApplication::processEvents();
     }
+};
+
+QByteArray largeList() {
+    QByteArray contents;
+    for (int section = 0; section < 3; ++section) {
+        for (int i = 0; i < 3334; ++i)
+            contents += "Task " + QByteArray::number(i) + " with a few more words to draw\n";
+        contents += section < 2 ? "---\n" : "";
+    }
+    return contents;
+}
+
+struct LargeWindow : Window {
+    LargeWindow() : Window(largeList()) {}
 };
 
 void BM_LayoutAfterSelectionStep(benchmark::State& state) {
@@ -75,5 +86,43 @@ void BM_PaintVisibleRows(benchmark::State& state) {
         benchmark::DoNotOptimize(window.view.viewport()->grab());
 }
 BENCHMARK(BM_PaintVisibleRows)->Arg(0)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// A title of one very long line without a break opportunity, pasted or read from a file: the worst case
+// for breaking and eliding lines. Opening a window with it and drawing it, collapsed on one row or
+// expanded, should cost about the same whatever the length. Each run has a title of its own, so that
+// nothing comes from the text caches.
+QByteArray longTitle(int run, qint64 length) {
+    return QByteArray::number(run) + QByteArray("wordy").repeated(length / 5);
+}
+
+void overTitleLengths(benchmark::internal::Benchmark* benchmark) {
+    benchmark->RangeMultiplier(10)->Range(1'000, 1'000'000)->Complexity()->Unit(benchmark::kMillisecond);
+}
+
+void BM_OpenWindowWithLongTitle(benchmark::State& state) {
+    int run = 0;
+    for (auto _ : state) {
+        Window window(longTitle(++run, state.range(0)) + "\n---\nShort\n---\n");
+        benchmark::DoNotOptimize(window.view.viewport()->grab());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenWindowWithLongTitle)->Apply(overTitleLengths);
+
+// What an expanded row costs: its height is measured once, and every frame of the expansion draws it.
+void BM_MeasureAndDrawExpandedLongTitle(benchmark::State& state) {
+    const QFont font = PanelStyle::taskFont(TaskSection::working);
+    QImage image(440, 600, QImage::Format_ARGB32_Premultiplied);
+    int run = 0;
+    for (auto _ : state) {
+        const QString title = QString::fromLatin1(longTitle(++run, state.range(0)));
+        benchmark::DoNotOptimize(TaskTextLayout::measuredDisplayTextHeight(title, 440, font));
+        QPainter painter(&image);
+        TaskTextLayout::draw(painter, QPointF(), TaskTextLayout::linkedText(title), 440,
+                             {font, Qt::black, false, std::nullopt});
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MeasureAndDrawExpandedLongTitle)->Apply(overTitleLengths);
 
 } // namespace

@@ -17,6 +17,29 @@ QString withLineSeparators(QString text) {
     return text.replace(u'\n', QChar::LineSeparator);
 }
 
+// The links, or their parts, that lie before `end`.
+QList<LinkedText::Link> linksBefore(const QList<LinkedText::Link>& links, qsizetype end) {
+    QList<LinkedText::Link> kept;
+    for (const LinkedText::Link& link : links) {
+        if (link.start < end)
+            kept.append({link.start, std::min(link.length, end - link.start), link.url});
+    }
+    return kept;
+}
+
+// The start of a text too long to be shown whole, ending in an ellipsis. A link cut short keeps its
+// address.
+LinkedText shownPart(LinkedText text) {
+    if (text.text.size() <= longestShownText)
+        return text;
+    const qsizetype end =
+        text.text.at(longestShownText - 1).isHighSurrogate() ? longestShownText - 1 : longestShownText;
+    text.text.truncate(end);
+    text.text += QChar(u'\u2026');
+    text.links = linksBefore(text.links, end);
+    return text;
+}
+
 // Text prepared for one layout: elided to one line when limited to it.
 struct Prepared {
     QString text;
@@ -31,13 +54,7 @@ Prepared prepare(const LinkedText& text, double width, const QFont& font, std::o
     if (elided == text.text)
         return {text.text, text.links, false};
     // The visible part is the text before the ellipsis; links beyond it are cut or dropped.
-    const qsizetype visible = std::max<qsizetype>(0, elided.size() - 1);
-    QList<LinkedText::Link> links;
-    for (const LinkedText::Link& link : text.links) {
-        if (link.start < visible)
-            links.append({link.start, std::min(link.length, visible - link.start), link.url});
-    }
-    return {elided, links, false};
+    return {elided, linksBefore(text.links, std::max<qsizetype>(0, elided.size() - 1)), false};
 }
 
 // Lays the text out and gives its height.
@@ -68,7 +85,8 @@ double measuredHeight(const QString& text, double width, const QFont& font) {
 } // namespace
 
 const LinkedText& linkedText(const QString& raw) {
-    return TaskTextLayoutCache::shared().attributedText(raw, [&raw] { return LinkedText::withLinks(raw); });
+    return TaskTextLayoutCache::shared().attributedText(
+        raw, [&raw] { return shownPart(LinkedText::withLinks(raw)); });
 }
 
 double measuredDisplayTextHeight(const QString& raw, double width, const QFont& font) {

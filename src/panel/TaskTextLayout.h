@@ -13,6 +13,12 @@ class QPainter;
 // with a line limit of 1 it stays on one line and ends in an ellipsis when it does not fit.
 namespace TaskTextLayout {
 
+// Text beyond this length is cut and ends in an ellipsis: more than a row is meant to show, yet little
+// enough to lay out at every paint. Breaking a line and eliding it take time that grows faster than its
+// length, and a title of a megabyte on one line would keep the window busy for minutes. The editor still
+// shows the whole text.
+inline constexpr qsizetype longestShownText = 10'000;
+
 // The height of displayed text at a width: its lines, rounded up to a whole pixel, never less than the
 // font's size. Served from the shared cache once measured.
 double measuredDisplayTextHeight(const QString& raw, double width, const QFont& font);
@@ -32,7 +38,8 @@ struct Style {
 void draw(QPainter& painter, const QPointF& topLeft, const LinkedText& text, double width,
           const Style& style);
 
-// The display text of a raw task text, from the shared cache.
+// The display text of a raw task text, from the shared cache; at most longestShownText characters and an
+// ellipsis.
 const LinkedText& linkedText(const QString& raw);
 
 } // namespace TaskTextLayout

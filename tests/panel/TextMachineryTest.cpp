@@ -38,6 +38,35 @@ TEST(LinkedTextTest, MarkdownLinksShowTheirLabelsAndBareAddressesAreLinked) {
     }
 }
 
+TEST(LinkedTextTest, AVeryLongTextIsShownAsItsStartWithAnEllipsis) {
+    constexpr qsizetype longest = TaskTextLayout::longestShownText;
+    const QString address = "https://example.com/" + QString(40, u'p');
+    const QString cutLink = QString(longest - 30, u'x') + " " + address + " " + QString(1'000'000, u'y');
+    const QString emoji = QString::fromUtf8("😀");
+    struct Case {
+        const char* name;
+        QString raw;
+        QString shown;
+        QList<LinkedText::Link> links;
+    };
+    const Case cases[] = {
+        {"exactly the longest", QString(longest, u'x'), QString(longest, u'x'), {}},
+        {"a link cut short keeps its address, a later one is dropped",
+         cutLink + " https://late.example",
+         cutLink.first(longest) + u'…',
+         {{longest - 29, 29, QUrl(address)}}},
+        {"a character is not cut in half",
+         QString(longest - 1, u'x') + emoji + "z",
+         QString(longest - 1, u'x') + u'…',
+         {}},
+    };
+    for (const Case& c : cases) {
+        const LinkedText& shown = TaskTextLayout::linkedText(c.raw);
+        EXPECT_EQ(shown.text, c.shown) << c.name;
+        EXPECT_EQ(shown.links, c.links) << c.name;
+    }
+}
+
 TEST(LinkRegionsTest, OnlyTheLabelIsAHoverRegionAndTruncatedLinksHaveNone) {
     const QFont font = PanelStyle::title3Font();
     const LinkedText text = LinkedText::withLinks("word [label](https://example.com) word");
