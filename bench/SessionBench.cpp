@@ -71,6 +71,21 @@ void BM_FilteredRows(benchmark::State& state) {
 }
 BENCHMARK(BM_FilteredRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The row list under a search text when one title is a single line of that many sharp s, each of which
+// grows to two letters when folded.
+void BM_FilteredRowsWithLongTitle(benchmark::State& state) {
+    Fixture fixture(DocumentService::VeskDocument{{{QString(state.range(0), u'ß'), std::nullopt}}, {}, {}});
+    fixture.session.setFilterQuery(QStringLiteral("milk"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.session.renderedRows());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FilteredRowsWithLongTitle)
+    ->RangeMultiplier(10)
+    ->Range(1'000, 1'000'000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_SelectionStep(benchmark::State& state) {
     Fixture fixture(10'000);
     for (auto _ : state) {

@@ -35,6 +35,23 @@ bool foldsOneToOne(const QString& composedText) {
     return std::all_of(composedText.begin(), composedText.end(), [](QChar c) { return table[c.unicode()]; });
 }
 
+// Qt makes room for each character that grows when its case changes by moving all that follows, which
+// takes time growing with the square of the length in a long text full of "ß". Case mappings look at one
+// character at a time, so changing the case piece by piece gives the same text in linear time.
+QString foldedCaseInPieces(const QString& text) {
+    constexpr qsizetype pieceLength = 1024;
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(start + pieceLength, text.size());
+        if (end < text.size() && text.at(end - 1).isHighSurrogate())
+            --end;
+        folded += text.sliced(start, end - start).toLower().toUpper().toLower();
+        start = end;
+    }
+    return folded;
+}
+
 } // namespace
 
 bool isWhiteSpace(QChar c) {
@@ -60,7 +77,7 @@ QString searchFolded(const QString& text) {
     // Qt's own case folding maps one character to one and so keeps "ß" apart from "ss". The upper case
     // mapping expands it (and the ligatures and the Greek letters with iota), and lowering that folds
     // fully; lowering first turns the capital sharp s into "ß", so that it ends as "ss" too.
-    return text.toLower().toUpper().toLower().normalized(QString::NormalizationForm_C);
+    return foldedCaseInPieces(text).normalized(QString::NormalizationForm_C);
 }
 
 bool searchTextContains(const QString& text, const QString& foldedQuery) {

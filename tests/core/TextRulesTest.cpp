@@ -57,4 +57,21 @@ TEST(TextRulesTest, SearchMatchesCanonicallyEquivalentTextAndFoldsCaseFully) {
     }
 }
 
+// Long texts are folded piece by piece; across the seams, characters of two code units and combining
+// marks must come out as in a short text.
+TEST(TextRulesTest, LongTextsFoldAsShortOnesDo) {
+    struct Case {
+        QString text;
+        QString folded;
+    };
+    const QList<Case> cases = {
+        {QString::fromUtf8("Straße ").repeated(500), QString::fromUtf8("strasse ").repeated(500)},
+        {"a" + QString::fromUtf8("𐐀").repeated(3000), "a" + QString::fromUtf8("𐐨").repeated(3000)},
+        {QString(1023, u'X') + QString::fromUtf8("É"), QString(1023, u'x') + QString::fromUtf8("é")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextRules::searchFolded(c.text), c.folded);
+    }
+}
+
 } // namespace
