@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds Vesk and runs every test: unit, widget (offscreen) and end-to-end (Xvfb).
+# Builds Vesk and runs every test: unit, widget (offscreen) and end-to-end (Xvfb), then fuzzes the file
+# format for a minute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
+# A minute of fuzzing the file format; longer by hand with scripts/run-fuzz.sh SECONDS.
+"$root/scripts/run-fuzz.sh" 60

@@ -233,6 +233,8 @@ TEST(DocumentServiceSerialize, KeepsTitlesTheFormatCannotCarryAsTasksOfTheirOwn)
         {u"\uFEFF---"_s, u"\uFEFF---"_s, u"\uFEFF---"_s},
         {u"\uFEFF"_s, u"\uFEFF"_s, u"\uFEFF"_s},
         {u"\uFEFF> x"_s, u"\uFEFF> x"_s, u"\uFEFF> x"_s},
+        // Found by fuzzing: written behind a space, read without it, then written first in the file.
+        {u"\n\uFEFF"_s, u" \uFEFF"_s, u"\uFEFF"_s},
     };
     const DocumentService service;
     for (const Case& c : cases) {
@@ -247,8 +249,11 @@ TEST(DocumentServiceSerialize, KeepsTitlesTheFormatCannotCarryAsTasksOfTheirOwn)
         EXPECT_EQ(readBack(text), expected);
         // First in the file, where a line that reads as a separator or a note would shift every task.
         const VeskDocument first{{{c.title, u"mine"_s}, {u"After"_s, u"a"_s}}, {{u"Pending"_s, {}}}, {}};
-        EXPECT_EQ(readBack(service.serialize(first)),
+        const std::optional<VeskDocument> readFirst = readBack(service.serialize(first));
+        EXPECT_EQ(readFirst,
                   (VeskDocument{{{c.readBack, u"mine"_s}, {u"After"_s, u"a"_s}}, {{u"Pending"_s, {}}}, {}}));
+        // What was read is carried exactly from then on.
+        EXPECT_EQ(readBack(service.serialize(readFirst.value_or(VeskDocument{}))), readFirst);
     }
 }
 
