@@ -18,6 +18,7 @@
 #include "platform/MessageBoxAlerts.h"
 #include "platform/QtScheduler.h"
 #include "platform/QtScreenshotter.h"
+#include "platform/SessionBackends.h"
 #include "platform/SyslogSystemLog.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/X11ScreenAccess.h"
@@ -39,7 +40,12 @@ struct VeskApp::Parts {
     MessageBoxAlerts alerts;
     DialogFilePanels filePanels;
     QSettings userDefaults;
-    GlobalShortcuts globalShortcuts{userDefaults};
+    SessionBackends backends;
+    std::unique_ptr<GlobalShortcuts> globalShortcuts = backends.makeGlobalShortcuts(
+        userDefaults,
+        {{AppController::togglePanelShortcutName, QStringLiteral("Show or hide the Vesk panel")},
+         {AppController::captureScreenTaskShortcutName,
+          QStringLiteral("Capture screen text as a new item")}});
     X11ScreenAccess screenAccess;
     ScreenRegionSelectionController regionSelector{scheduler};
     QtScreenshotter screenshotter;
@@ -53,7 +59,7 @@ struct VeskApp::Parts {
     AppController appController{
         userDefaults,
         {{scheduler, pasteboard, linkOpener, securityScopedAccess, filePresenters, alerts, filePanels},
-         &globalShortcuts,
+         globalShortcuts.get(),
          &screenCaptureCoordinator,
          &pasteboard}};
     VeskMenus menus{appController};

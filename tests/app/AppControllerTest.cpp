@@ -6,8 +6,8 @@
 #include "panel/TabGroupWindow.h"
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/FileBookmarks.h"
-#include "platform/GlobalShortcuts.h"
 #include "platform/InotifyFileObserver.h"
+#include "platform/X11GlobalShortcuts.h"
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
@@ -286,7 +286,7 @@ TEST_F(AppControllerTest, AnOlderShowOrHideShortcutIsTakenOverOnlyWhenItDecodes)
         SCOPED_TRACE(c.name);
         settings.clear();
         settings.setValue("globalHotKey", c.legacy);
-        GlobalShortcuts shortcuts(settings);
+        X11GlobalShortcuts shortcuts(settings);
         shortcuts.define(AppController::togglePanelShortcutName, {49, 6144});
         if (c.cleared)
             shortcuts.setShortcut(AppController::togglePanelShortcutName, std::nullopt);

@@ -8,9 +8,9 @@
 #include "panel/TabGroupWindow.h"
 #include "platform/CommandRunner.h"
 #include "platform/CountingSecurityScopedAccess.h"
-#include "platform/GlobalShortcuts.h"
 #include "platform/ImageClipboard.h"
 #include "platform/InotifyFileObserver.h"
+#include "platform/X11GlobalShortcuts.h"
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
@@ -979,7 +979,7 @@ QStringList labelTexts(const QWidget* panel) {
 }
 
 TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHidesIt) {
-    GlobalShortcuts shortcuts(settings);
+    X11GlobalShortcuts shortcuts(settings);
     AppController& app = start(&shortcuts);
     KeyboardControlsPanelController& controls = app.keyboardControlsPanelController();
     app.toggleKeyboardControls();
@@ -1034,7 +1034,7 @@ TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensWithEveryRowInView) {
 // MARK: - Settings
 
 TEST_F(ShellCommandsTest, SettingsIsAFormWithTheTraySwitchAndTheTwoRecorders) {
-    GlobalShortcuts shortcuts(settings);
+    X11GlobalShortcuts shortcuts(settings);
     AppController& app = start(&shortcuts);
     app.showSettings();
     QWidget* window = app.settingsWindow();

@@ -4,7 +4,7 @@
 
 #include "ShortcutPrinters.h"
 #include "platform/GlobalShortcutStore.h"
-#include "platform/GlobalShortcuts.h"
+#include "platform/X11GlobalShortcuts.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>
@@ -41,7 +41,7 @@ protected:
 
     QTemporaryDir m_folder;
     QSettings m_settings{m_folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-    GlobalShortcuts m_shortcuts{m_settings};
+    X11GlobalShortcuts m_shortcuts{m_settings};
     GlobalShortcutRecorder m_recorder{m_shortcuts, togglePanel};
 };
 

@@ -2,7 +2,7 @@
 // program that may hold a combination.
 #include "ShortcutPrinters.h"
 #include "platform/GlobalShortcutRecorder.h"
-#include "platform/GlobalShortcuts.h"
+#include "platform/X11GlobalShortcuts.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractNativeEventFilter>
@@ -128,7 +128,7 @@ protected:
     void SetUp() override { ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")); }
 
     void start() {
-        m_shortcuts = std::make_unique<GlobalShortcuts>(m_settings);
+        m_shortcuts = std::make_unique<X11GlobalShortcuts>(m_settings);
         m_shortcuts->define(togglePanel, {49, control | option});
         m_shortcuts->define(captureScreenTask, {1, control | option});
         m_shortcuts->onKeyUp(togglePanel, [this] {
@@ -152,7 +152,7 @@ protected:
     QTemporaryDir m_folder;
     QSettings m_settings{m_folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     OtherClient m_other;
-    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<X11GlobalShortcuts> m_shortcuts;
     int m_toggles = 0;
     int m_captures = 0;
 };

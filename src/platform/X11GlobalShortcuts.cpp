@@ -1,4 +1,4 @@
-#include "platform/GlobalShortcuts.h"
+#include "platform/X11GlobalShortcuts.h"
 
 #include "platform/GlobalShortcutStore.h"
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString noX11Problem = QStringLiteral("Global shortcuts need an X11 session.");
+const QString noX11Session = QStringLiteral("Global shortcuts need an X11 session.");
 
 xcb_connection_t* x11Connection() {
     // A plain QCoreApplication (a command-line tool, a unit test) has no native interface at all.
@@ -50,7 +50,7 @@ struct Grab {
 
 } // namespace
 
-struct GlobalShortcuts::Private final : QAbstractNativeEventFilter {
+struct X11GlobalShortcuts::Private final : QAbstractNativeEventFilter {
     struct Entry {
         std::function<void()> action;
         std::optional<QString> problem;
@@ -59,11 +59,16 @@ struct GlobalShortcuts::Private final : QAbstractNativeEventFilter {
         quint16 modifiers = 0;
     };
 
-    Private(GlobalShortcuts* owner, QSettings& settings) : q(owner), store(settings) {}
+    Private(X11GlobalShortcuts* owner, QSettings& settings, const QString& whyNoOtherWay)
+        : q(owner), store(settings),
+          noX11Problem(whyNoOtherWay.isEmpty()
+                           ? noX11Session
+                           : noX11Session.chopped(1) + QStringLiteral(": ") + whyNoOtherWay) {}
 
-    GlobalShortcuts* q;
+    X11GlobalShortcuts* q;
     GlobalShortcutStore store;
     std::map<QString, Entry> entries;
+    const QString noX11Problem;
 
     xcb_connection_t* connection = nullptr;
     std::vector<xcb_window_t> roots;
@@ -100,7 +105,7 @@ struct GlobalShortcuts::Private final : QAbstractNativeEventFilter {
     bool isRoot(xcb_window_t window) const { return std::ranges::find(roots, window) != roots.end(); }
 };
 
-void GlobalShortcuts::Private::setUpConnection() {
+void X11GlobalShortcuts::Private::setUpConnection() {
     connection = x11Connection();
     if (!connection)
         return;
@@ -127,7 +132,7 @@ void GlobalShortcuts::Private::setUpConnection() {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-void GlobalShortcuts::Private::readKeyboard() {
+void X11GlobalShortcuts::Private::readKeyboard() {
     if (keySymbols)
         xcb_key_symbols_free(keySymbols);
     keySymbols = xcb_key_symbols_alloc(connection);
@@ -165,7 +170,7 @@ void GlobalShortcuts::Private::readKeyboard() {
     std::free(reply);
 }
 
-std::vector<xcb_keycode_t> GlobalShortcuts::Private::keycodesFor(quint32 keysym) const {
+std::vector<xcb_keycode_t> X11GlobalShortcuts::Private::keycodesFor(quint32 keysym) const {
     std::vector<xcb_keycode_t> keycodes;
     xcb_keycode_t* found = xcb_key_symbols_get_keycode(keySymbols, keysym);
     for (const xcb_keycode_t* keycode = found; keycode && *keycode != XCB_NO_SYMBOL; ++keycode) {
@@ -176,7 +181,7 @@ std::vector<xcb_keycode_t> GlobalShortcuts::Private::keycodesFor(quint32 keysym)
     return keycodes;
 }
 
-void GlobalShortcuts::Private::releaseAll(xcb_connection_t* c) {
+void X11GlobalShortcuts::Private::releaseAll(xcb_connection_t* c) {
     for (const Grab& grab : held)
         xcb_ungrab_key(c, grab.keycode, grab.root, grab.modifiers);
     held.clear();
@@ -187,7 +192,7 @@ void GlobalShortcuts::Private::releaseAll(xcb_connection_t* c) {
     waitForServer(c);
 }
 
-void GlobalShortcuts::Private::setDetectableAutoRepeat(bool on) {
+void X11GlobalShortcuts::Private::setDetectableAutoRepeat(bool on) {
     // Only while a shortcut is held: the flag holds for the whole connection, and with it Qt no longer marks
     // the repeated key presses of its windows as auto-repeat. During the hold the grab keeps every key from
     // the windows, so they never see the difference.
@@ -200,7 +205,7 @@ void GlobalShortcuts::Private::setDetectableAutoRepeat(bool on) {
     xcb_flush(connection);
 }
 
-void GlobalShortcuts::Private::apply() {
+void X11GlobalShortcuts::Private::apply() {
     xcb_connection_t* c = liveConnection();
     if (!c)
         return;
@@ -292,7 +297,7 @@ void GlobalShortcuts::Private::apply() {
         setProblem(name, problem);
 }
 
-void GlobalShortcuts::Private::setProblem(const QString& name, const std::optional<QString>& problem) {
+void X11GlobalShortcuts::Private::setProblem(const QString& name, const std::optional<QString>& problem) {
     Entry& entry = entries[name];
     if (entry.problem == problem)
         return;
@@ -302,7 +307,7 @@ void GlobalShortcuts::Private::setProblem(const QString& name, const std::option
     emit q->problemChanged(name);
 }
 
-void GlobalShortcuts::Private::queueKeyboardRefresh() {
+void X11GlobalShortcuts::Private::queueKeyboardRefresh() {
     // A layout switch sends several notifications in a row; one refresh after them is enough.
     if (keyboardRefreshQueued)
         return;
@@ -319,7 +324,7 @@ void GlobalShortcuts::Private::queueKeyboardRefresh() {
         Qt::QueuedConnection);
 }
 
-bool GlobalShortcuts::Private::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool X11GlobalShortcuts::Private::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -344,7 +349,7 @@ bool GlobalShortcuts::Private::nativeEventFilter(const QByteArray& eventType, vo
     }
 }
 
-bool GlobalShortcuts::Private::handlePress(const xcb_key_press_event_t* event) {
+bool X11GlobalShortcuts::Private::handlePress(const xcb_key_press_event_t* event) {
     // The grabs report to the root window, so a key event there is one of ours.
     if (!isRoot(event->event))
         return false;
@@ -365,7 +370,7 @@ bool GlobalShortcuts::Private::handlePress(const xcb_key_press_event_t* event) {
     return true;
 }
 
-bool GlobalShortcuts::Private::handleRelease(const xcb_key_release_event_t* event) {
+bool X11GlobalShortcuts::Private::handleRelease(const xcb_key_release_event_t* event) {
     // The modifiers may be up before the key, so the release is known by its key code alone.
     if (!isRoot(event->event) || pressedKeycode != event->detail)
         return false;
@@ -387,19 +392,19 @@ bool GlobalShortcuts::Private::handleRelease(const xcb_key_release_event_t* even
     return true;
 }
 
-GlobalShortcuts::GlobalShortcuts(QSettings& settings, QObject* parent)
-    : QObject(parent), d(std::make_unique<Private>(this, settings)) {
+X11GlobalShortcuts::X11GlobalShortcuts(QSettings& settings, QObject* parent, const QString& whyNoOtherWay)
+    : GlobalShortcuts(parent), d(std::make_unique<Private>(this, settings, whyNoOtherWay)) {
     d->setUpConnection();
 }
 
-GlobalShortcuts::~GlobalShortcuts() {
+X11GlobalShortcuts::~X11GlobalShortcuts() {
     if (xcb_connection_t* c = d->liveConnection())
         d->releaseAll(c);
     if (d->keySymbols)
         xcb_key_symbols_free(d->keySymbols);
 }
 
-void GlobalShortcuts::define(const QString& name, const GlobalShortcut& initial) {
+void X11GlobalShortcuts::define(const QString& name, const GlobalShortcut& initial) {
     const bool stored = d->store.define(name, initial);
     d->entries[name];
     d->apply();
@@ -407,45 +412,45 @@ void GlobalShortcuts::define(const QString& name, const GlobalShortcut& initial)
         emit shortcutChanged(name);
 }
 
-std::optional<GlobalShortcut> GlobalShortcuts::shortcut(const QString& name) const {
+std::optional<GlobalShortcut> X11GlobalShortcuts::shortcut(const QString& name) const {
     return d->store.shortcut(name);
 }
 
-void GlobalShortcuts::setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) {
+void X11GlobalShortcuts::setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) {
     d->store.setShortcut(name, shortcut);
     d->entries[name];
     d->apply();
     emit shortcutChanged(name);
 }
 
-void GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> action) {
+void X11GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> action) {
     d->entries[name].action = std::move(action);
     if (!d->connection) {
         static bool said = false;
         if (!std::exchange(said, true))
-            qWarning().noquote() << noX11Problem;
+            qWarning().noquote() << d->noX11Problem;
         return;
     }
     d->apply();
 }
 
-std::optional<QString> GlobalShortcuts::unavailableReason() const {
-    return d->connection ? std::nullopt : std::optional(noX11Problem);
+std::optional<QString> X11GlobalShortcuts::unavailableReason() const {
+    return d->connection ? std::nullopt : std::optional(d->noX11Problem);
 }
 
-std::optional<QString> GlobalShortcuts::problem(const QString& name) const {
+std::optional<QString> X11GlobalShortcuts::problem(const QString& name) const {
     if (const auto reason = unavailableReason())
         return reason;
     const auto it = d->entries.find(name);
     return it == d->entries.end() ? std::nullopt : it->second.problem;
 }
 
-QString GlobalShortcuts::displayText(const QString& name) const {
+QString X11GlobalShortcuts::displayText(const QString& name) const {
     return globalShortcutDisplayText(d->store.shortcut(name));
 }
 
-std::optional<QString> GlobalShortcuts::nameUsing(const GlobalShortcut& shortcut,
-                                                  const QString& except) const {
+std::optional<QString> X11GlobalShortcuts::nameUsing(const GlobalShortcut& shortcut,
+                                                     const QString& except) const {
     for (const auto& [name, entry] : d->entries) {
         if (name != except && d->store.shortcut(name) == shortcut)
             return name;
@@ -453,12 +458,12 @@ std::optional<QString> GlobalShortcuts::nameUsing(const GlobalShortcut& shortcut
     return std::nullopt;
 }
 
-void GlobalShortcuts::retryRefusedGrabs() {
+void X11GlobalShortcuts::retryRefusedGrabs() {
     if (std::ranges::any_of(d->entries, [](const auto& entry) { return entry.second.problem.has_value(); }))
         d->apply();
 }
 
-void GlobalShortcuts::setGrabsSuspended(bool suspended) {
+void X11GlobalShortcuts::setGrabsSuspended(bool suspended) {
     if (d->suspended == suspended)
         return;
     d->suspended = suspended;

@@ -1,0 +1,81 @@
+#include "platform/PortalRequest.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+namespace {
+
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+// Where the portal puts the request object of `token`: the caller's unique name without the colon and with
+// its dots as underscores, then the token.
+QString requestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService().mid(1);
+    sender.replace(u'.', u'_');
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+}
+
+} // namespace
+
+const QString PortalRequest::service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalRequest::path = QStringLiteral("/org/freedesktop/portal/desktop");
+
+PortalRequest::PortalRequest(const QDBusConnection& bus, QObject* context,
+                             std::function<void(const Answer&)> done)
+    : m_bus(bus), m_context(context), m_done(std::move(done)) {}
+
+void PortalRequest::send(const QDBusConnection& bus, const QString& interface, const QString& method,
+                         const QVariantList& arguments, QVariantMap options, QObject* context,
+                         std::function<void(const Answer&)> done) {
+    auto* request = new PortalRequest(bus, context, std::move(done));
+    const QString token = uniqueToken();
+    options.insert(QStringLiteral("handle_token"), token);
+    request->m_requestPath = requestPath(bus, token);
+    request->m_bus.connect(service, request->m_requestPath, requestInterface, QStringLiteral("Response"),
+                           request, SLOT(respond(uint, QVariantMap)));
+
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments + QVariantList{options});
+    // The portal may show a dialog: the answer comes through Response, whenever the user is done.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, -1), request);
+    connect(watcher, &QDBusPendingCallWatcher::finished, request, [request](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        if (call->isError())
+            request->fail(call->reply());
+    });
+}
+
+void PortalRequest::respond(uint response, const QVariantMap& results) {
+    finish({response, results, {}, {}});
+}
+
+void PortalRequest::fail(const QDBusMessage& reply) {
+    finish({std::nullopt, {}, reply.errorName(), reply.errorMessage()});
+}
+
+void PortalRequest::finish(const Answer& answer) {
+    m_bus.disconnect(service, m_requestPath, requestInterface, QStringLiteral("Response"), this,
+                     SLOT(respond(uint, QVariantMap)));
+    deleteLater();
+    if (auto done = std::exchange(m_done, nullptr); done && m_context)
+        done(answer);
+}
+
+std::optional<uint> PortalRequest::interfaceVersion(const QDBusConnection& bus, const QString& interface) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get.setArguments({interface, QStringLiteral("version")});
+    // Asked once at start; a portal that takes longer than this is as good as missing.
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const uint version = reply.arguments().first().value<QDBusVariant>().variant().toUInt(&ok);
+    return ok ? std::optional(version) : std::nullopt;
+}
+
+QString PortalRequest::uniqueToken() {
+    static int counter = 0;
+    return QStringLiteral("vesk%1").arg(++counter);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/PortalShortcut.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+// The desktop portal as the tests script it: global shortcuts and screenshots, with request objects that
+// answer through Response and a session whose shortcuts report Activated and Deactivated. It runs on a
+// thread of its own, so the program may wait for it in a blocking call; the test's settings and what the
+// portal received are guarded for either thread.
+class FakePortal final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr uint success = 0;
+    static constexpr uint cancelled = 1;
+    static constexpr uint ended = 2;
+
+    // Registers the portal's object and name on `bus`; the object has to be moved to its thread after this.
+    explicit FakePortal(const QDBusConnection& bus);
+
+    // How BindShortcuts answers, and the trigger the desktop reports for an id (else its preferred one).
+    void setBindResponse(uint response);
+    void setTriggerDescription(const QString& id, const QString& description);
+    // How Screenshot answers: the picture on success, none to answer without a picture; an error name makes
+    // the call itself fail.
+    void setScreenshotAnswer(uint response, const std::optional<QImage>& picture);
+    void setScreenshotError(const QString& errorName);
+
+    // The shortcuts of the last BindShortcuts, and how many there were.
+    QList<PortalShortcut> boundShortcuts() const;
+    int bindCount() const;
+    // How many Response signals went out.
+    int answerCount() const;
+    // The options of the last Screenshot, and the file its picture was written to.
+    QVariantMap screenshotOptions() const;
+    QString screenshotFile() const;
+
+    // Like the user pressing and releasing the keys of a bound shortcut.
+    void activate(const QString& id);
+
+    // The methods of the portal's interfaces, called by its adaptors on the portal's thread.
+    QDBusObjectPath createSession(const QVariantMap& options, const QDBusMessage& call);
+    QDBusObjectPath bindShortcuts(const QDBusObjectPath& session, const QList<PortalShortcut>& shortcuts,
+                                  const QVariantMap& options, const QDBusMessage& call);
+    QDBusObjectPath screenshot(const QVariantMap& options, const QDBusMessage& call);
+
+private:
+    QString requestPath(const QDBusMessage& call, const QVariantMap& options) const;
+    // Sends Response from the request object after the method's own reply has gone out.
+    void respondLater(const QString& requestPath, uint response, const QVariantMap& results);
+    QVariantMap screenshotResults();
+    void sendShortcutSignal(const QString& name, const QString& id);
+
+    QDBusConnection m_bus;
+    mutable QMutex m_mutex;
+    uint m_bindResponse = success;
+    QHash<QString, QString> m_triggers;
+    uint m_screenshotResponse = success;
+    std::optional<QImage> m_picture;
+    QString m_screenshotError;
+    QList<PortalShortcut> m_bound;
+    int m_bindCount = 0;
+    int m_answerCount = 0;
+    QString m_session;
+    QVariantMap m_screenshotOptions;
+    QString m_screenshotFile;
+};
