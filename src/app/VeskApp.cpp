@@ -17,11 +17,9 @@
 #include "platform/InotifyFileObserver.h"
 #include "platform/MessageBoxAlerts.h"
 #include "platform/QtScheduler.h"
-#include "platform/QtScreenshotter.h"
 #include "platform/SessionBackends.h"
 #include "platform/SyslogSystemLog.h"
 #include "platform/TesseractTextRecognizer.h"
-#include "platform/X11ScreenAccess.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -46,15 +44,16 @@ struct VeskApp::Parts {
         {{AppController::togglePanelShortcutName, QStringLiteral("Show or hide the Vesk panel")},
          {AppController::captureScreenTaskShortcutName,
           QStringLiteral("Capture screen text as a new item")}});
-    X11ScreenAccess screenAccess;
-    ScreenRegionSelectionController regionSelector{scheduler};
-    QtScreenshotter screenshotter;
+    SessionBackends::ScreenCapture screenCapture = backends.makeScreenCapture();
+    ScreenRegionSelectionController regionSelector{
+        scheduler, screenCapture.snapshots ? screenCapture.screenshotter.get() : nullptr};
     TesseractTextRecognizer textRecognizer;
     CommandRunner commandRunner;
     SyslogSystemLog log;
-    ScreenCaptureCoordinator screenCaptureCoordinator{
-        userDefaults,
-        {scheduler, screenAccess, regionSelector, screenshotter, textRecognizer, commandRunner, log}};
+    ScreenCaptureCoordinator screenCaptureCoordinator{userDefaults,
+                                                      {scheduler, *screenCapture.access, regionSelector,
+                                                       *screenCapture.screenshotter, textRecognizer,
+                                                       commandRunner, log, screenCapture.snapshots}};
     VeskAppDelegate delegate;
     AppController appController{
         userDefaults,

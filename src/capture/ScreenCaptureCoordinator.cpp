@@ -3,6 +3,7 @@
 #include "capture/ScreenRegionSelector.h"
 #include "core/TextRules.h"
 #include "platform/ScreenAccess.h"
+#include "platform/ScreenSnapshotSource.h"
 #include "platform/Screenshotter.h"
 #include "platform/SystemLog.h"
 
@@ -46,6 +47,11 @@ ScreenCaptureCoordinator::ScreenCaptureError::permissionDenied() {
     return {Case::permissionDenied,
             QStringLiteral("Enable Vesk under the screen-capture privacy settings, then quit and "
                            "reopen Vesk before trying again.")};
+}
+
+ScreenCaptureCoordinator::ScreenCaptureError
+ScreenCaptureCoordinator::ScreenCaptureError::permissionDenied(const QString& description) {
+    return {Case::permissionDenied, description};
 }
 
 ScreenCaptureCoordinator::ScreenCaptureError
@@ -123,7 +129,7 @@ void ScreenCaptureCoordinator::captureTask(std::function<void(Outcome)> completi
             return completion(Outcome::permissionRequested());
         }
     }
-    selectRegion(std::move(completion));
+    takeSnapshotThenSelect(std::move(completion));
 }
 
 void ScreenCaptureCoordinator::logPreflightDenied() {
@@ -142,6 +148,27 @@ bool ScreenCaptureCoordinator::requestScreenRecordingAccess() {
         QStringLiteral("Native screen recording permission request returned granted=%1"),
         {SystemLog::publicArgument(granted ? QStringLiteral("true") : QStringLiteral("false"))});
     return granted;
+}
+
+void ScreenCaptureCoordinator::takeSnapshotThenSelect(std::function<void(Outcome)> completion) {
+    if (!m_services.snapshots)
+        return selectRegion(std::move(completion));
+    // The desktop may ask the user first; the answer is the permission.
+    m_state = State::requestingPermission;
+    QPointer<ScreenCaptureCoordinator> self(this);
+    m_services.snapshots->takeSnapshot(
+        [self, completion = std::move(completion)](const ScreenSnapshotSource::Answer& answer) mutable {
+            if (!self)
+                return;
+            if (answer.result == ScreenSnapshotSource::Result::taken)
+                return self->selectRegion(std::move(completion));
+            self->m_state = State::idle;
+            if (answer.result == ScreenSnapshotSource::Result::cancelled)
+                return completion(Outcome::cancelled());
+            completion(Outcome::failed(answer.result == ScreenSnapshotSource::Result::refused
+                                           ? ScreenCaptureError::permissionDenied(answer.description)
+                                           : ScreenCaptureError::captureFailed(answer.description)));
+        });
 }
 
 void ScreenCaptureCoordinator::selectRegion(std::function<void(Outcome)> completion) {

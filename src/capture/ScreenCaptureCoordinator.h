@@ -18,6 +18,7 @@ class QImage;
 class QSettings;
 class ScreenAccess;
 class ScreenRegionSelector;
+class ScreenSnapshotSource;
 class Screenshotter;
 class SystemLog;
 
@@ -38,6 +39,8 @@ public:
         static ScreenCaptureError captureFailed(const QString& underlyingDescription);
         static ScreenCaptureError recognitionFailed(const QString& underlyingDescription);
         static ScreenCaptureError permissionDenied();
+        // In the words of a desktop that asks the user itself.
+        static ScreenCaptureError permissionDenied(const QString& description);
         static ScreenCaptureError imageUnavailable();
 
         Case errorCase() const { return m_case; }
@@ -102,7 +105,8 @@ public:
 
     // The system services a capture uses; production: QtScheduler, X11ScreenAccess,
     // ScreenRegionSelectionController, QtScreenshotter, TesseractTextRecognizer, CommandRunner,
-    // SyslogSystemLog.
+    // SyslogSystemLog; on a desktop that hands out the screen as one picture (Wayland), the portal's
+    // screen access and screenshotter, which is also the snapshot source.
     struct Services {
         Scheduler& scheduler;
         ScreenAccess& screenAccess;
@@ -111,6 +115,8 @@ public:
         TextRecognizer& textRecognizer;
         CommandRunner& commandRunner;
         SystemLog& logger;
+        // Set where the screen is taken once, before the region is chosen.
+        ScreenSnapshotSource* snapshots = nullptr;
     };
 
     // Lets the overlays leave the screen before it is photographed.
@@ -140,6 +146,7 @@ private:
 
     bool requestScreenRecordingAccess();
     void logPreflightDenied();
+    void takeSnapshotThenSelect(std::function<void(Outcome)> completion);
     void selectRegion(std::function<void(Outcome)> completion);
     void captureRegion(const QRectF& region, std::function<void(Outcome)> completion);
     QImage captureImage(const QRect& rect);

@@ -4,14 +4,16 @@
 #include "capture/ScreenSelectionView.h"
 #include "core/Scheduler.h"
 #include "platform/DesktopCompositing.h"
+#include "platform/Screenshotter.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 
-ScreenRegionSelectionController::ScreenRegionSelectionController(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler) {}
+ScreenRegionSelectionController::ScreenRegionSelectionController(Scheduler& scheduler,
+                                                                 Screenshotter* frozenScreen, QObject* parent)
+    : QObject(parent), m_scheduler(scheduler), m_frozenScreen(frozenScreen) {}
 
 ScreenRegionSelectionController::~ScreenRegionSelectionController() {
     removeKeyMonitor();
@@ -69,9 +71,19 @@ std::unique_ptr<ScreenSelectionPanel> ScreenRegionSelectionController::makePanel
     };
     // Without a compositor a translucent window shows black: the panel shows a picture of the screen,
     // taken before any panel covers it, instead.
-    if (!desktopShowsThrough)
+    if (m_frozenScreen)
+        setFrozenBackdrop(view, screen);
+    else if (!desktopShowsThrough)
         view->setBackdrop(screen->grabWindow(0));
     return panel;
+}
+
+void ScreenRegionSelectionController::setFrozenBackdrop(ScreenSelectionView* view, QScreen* screen) {
+    try {
+        view->setBackdrop(QPixmap::fromImage(m_frozenScreen->captureImage(screen->geometry())));
+    } catch (const Screenshotter::Error&) {
+        // A screen the picture does not show is only dimmed; nothing on it can be captured anyway.
+    }
 }
 
 void ScreenRegionSelectionController::beginSelection(QPointF point) {

@@ -2,7 +2,11 @@
 
 #include "platform/PortalGlobalShortcuts.h"
 #include "platform/PortalRequest.h"
+#include "platform/PortalScreenAccess.h"
+#include "platform/PortalScreenshotter.h"
+#include "platform/QtScreenshotter.h"
 #include "platform/X11GlobalShortcuts.h"
+#include "platform/X11ScreenAccess.h"
 
 #include <QGuiApplication>
 
@@ -11,6 +15,9 @@ SessionBackends::SessionBackends(const QDBusConnection& bus) : m_bus(bus), m_way
         return;
     const auto shortcuts = PortalRequest::interfaceVersion(m_bus, PortalGlobalShortcuts::interface);
     m_shortcutsPortal = shortcuts && *shortcuts >= globalShortcutsPortalVersion;
+    // Version 2 is the first that takes `interactive`: older ones might not leave the choice to the program.
+    const auto screenshot = PortalRequest::interfaceVersion(m_bus, PortalScreenshotter::interface);
+    m_screenshotPortal = screenshot && *screenshot >= screenshotPortalVersion;
 }
 
 bool SessionBackends::isWaylandSession() {
@@ -29,4 +36,17 @@ SessionBackends::makeGlobalShortcuts(QSettings& settings, const QHash<QString, Q
         return std::make_unique<X11GlobalShortcuts>(
             settings, nullptr, QStringLiteral("this desktop offers no global-shortcut portal."));
     return std::make_unique<X11GlobalShortcuts>(settings);
+}
+
+SessionBackends::ScreenCapture SessionBackends::makeScreenCapture() const {
+    if (m_screenshotPortal) {
+        auto screenshotter = std::make_unique<PortalScreenshotter>(m_bus);
+        ScreenSnapshotSource* snapshots = screenshotter.get();
+        return {std::make_unique<PortalScreenAccess>(), std::move(screenshotter), snapshots};
+    }
+    auto access =
+        m_wayland
+            ? std::make_unique<X11ScreenAccess>(QStringLiteral("this desktop offers no screenshot portal."))
+            : std::make_unique<X11ScreenAccess>();
+    return {std::move(access), std::make_unique<QtScreenshotter>(), nullptr};
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/GlobalShortcuts.h"
+#include "platform/ScreenAccess.h"
+#include "platform/Screenshotter.h"
+
 #include <QDBusConnection>
 #include <QHash>
 #include <QString>
 #include <memory>
 
-class GlobalShortcuts;
 class QSettings;
+class ScreenSnapshotSource;
 
 // Chooses how the program reaches the keyboard and the screen in this session: X11 grabs and screen reads on
 // X11; on Wayland, where neither is open to clients, the desktop's portals when they answer with what is
@@ -14,6 +18,15 @@ class QSettings;
 class SessionBackends {
 public:
     static constexpr uint globalShortcutsPortalVersion = 1;
+    static constexpr uint screenshotPortalVersion = 2;
+
+    // What a screen capture reads the screen with. `snapshots`, when set, is the screenshotter itself: the
+    // screen is then taken once, before the region is chosen.
+    struct ScreenCapture {
+        std::unique_ptr<ScreenAccess> access;
+        std::unique_ptr<Screenshotter> screenshotter;
+        ScreenSnapshotSource* snapshots = nullptr;
+    };
 
     // Decides once, asking the portal on `bus` when the session is Wayland.
     explicit SessionBackends(const QDBusConnection& bus = QDBusConnection::sessionBus());
@@ -21,6 +34,7 @@ public:
     // `descriptions` are what a desktop shows for each shortcut name.
     std::unique_ptr<GlobalShortcuts> makeGlobalShortcuts(QSettings& settings,
                                                          const QHash<QString, QString>& descriptions) const;
+    ScreenCapture makeScreenCapture() const;
 
     static bool isWaylandSession();
 
@@ -28,4 +42,5 @@ private:
     QDBusConnection m_bus;
     bool m_wayland;
     bool m_shortcutsPortal = false;
+    bool m_screenshotPortal = false;
 };

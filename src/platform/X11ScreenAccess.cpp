@@ -5,5 +5,7 @@
 std::optional<QString> X11ScreenAccess::unavailableReason() const {
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
         return std::nullopt;
-    return QStringLiteral("Capturing screen text needs an X11 session.");
+    if (m_whyNoOtherWay.isEmpty())
+        return QStringLiteral("Capturing screen text needs an X11 session.");
+    return QStringLiteral("Capturing screen text needs an X11 session: %1").arg(m_whyNoOtherWay);
 }

@@ -9,8 +9,9 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 target_sources(platform PRIVATE
     CommandRunner.h CommandRunner.cpp
-    ScreenAccess.h X11ScreenAccess.h X11ScreenAccess.cpp
+    ScreenAccess.h X11ScreenAccess.h X11ScreenAccess.cpp PortalScreenAccess.h
     Screenshotter.h QtScreenshotter.h QtScreenshotter.cpp
+    ScreenSnapshotSource.h PortalScreenshotter.h PortalScreenshotter.cpp
     TextRecognizer.h TesseractTextRecognizer.h TesseractTextRecognizer.cpp
     PreparedTextImage.h PreparedTextImage.cpp
     SystemLog.h SystemLog.cpp SyslogSystemLog.h SyslogSystemLog.cpp

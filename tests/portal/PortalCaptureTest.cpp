@@ -1,0 +1,174 @@
+// A screen-text capture of a Wayland session through the fake portal: the portal's picture is taken first,
+// the overlay shows it, and the chosen region of it is read by the real recognizer.
+#include "PortalTest.h"
+#include "capture/CaptureFakes.h"
+#include "capture/ScreenCaptureCoordinator.h"
+#include "capture/ScreenRegionSelectionController.h"
+#include "capture/ScreenSelectionPanel.h"
+#include "capture/ScreenSelectionView.h"
+#include "platform/QtScheduler.h"
+#include "platform/ScreenSnapshotSource.h"
+#include "platform/SessionBackends.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Outcome = ScreenCaptureCoordinator::Outcome;
+using ErrorCase = ScreenCaptureCoordinator::ScreenCaptureError::Case;
+
+namespace {
+
+// The desktop at twice its device-independent size, as a high-density screen gives it: two lines of text on
+// white in the top-left part, the rest grey.
+QImage desktopPicture() {
+    const QSize desktop = QGuiApplication::primaryScreen()->geometry().size();
+    QImage picture(desktop * 2, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(200, 200, 1200, 300), Qt::white);
+    painter.setPen(QColor(20, 20, 24));
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(44);
+    painter.setFont(font);
+    painter.drawText(260, 300, u"Buy milk and eggs"_s);
+    font.setPixelSize(30);
+    painter.setFont(font);
+    painter.drawText(260, 380, u"Call the bakery before noon"_s);
+    return picture;
+}
+
+ScreenSelectionView* shownSelectionView() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* panel = qobject_cast<ScreenSelectionPanel*>(widget); panel && panel->isVisible())
+            return panel->view();
+    return nullptr;
+}
+
+class PortalCaptureTest : public PortalTest {
+protected:
+    static void SetUpTestSuite() { recognizer = new TesseractTextRecognizer; }
+    static void TearDownTestSuite() { delete recognizer; }
+
+    struct Capture {
+        explicit Capture(PortalCaptureTest& test)
+            : pieces(SessionBackends(test.m_program).makeScreenCapture()),
+              regionSelector(test.scheduler, pieces.snapshots ? pieces.screenshotter.get() : nullptr),
+              coordinator(test.settings,
+                          {test.scheduler, *pieces.access, regionSelector, *pieces.screenshotter, *recognizer,
+                           test.commandRunner, test.log, pieces.snapshots}) {}
+
+        SessionBackends::ScreenCapture pieces;
+        ScreenRegionSelectionController regionSelector;
+        ScreenCaptureCoordinator coordinator;
+    };
+
+    std::optional<Outcome> outcomeOf(Capture& capture) {
+        std::optional<Outcome> outcome;
+        capture.coordinator.captureTask([&](Outcome result) { outcome = std::move(result); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value() || shownSelectionView(); }));
+        if (ScreenSelectionView* view = shownSelectionView())
+            chooseRegion(view);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20'000));
+        EXPECT_FALSE(capture.coordinator.isBusy());
+        return outcome;
+    }
+
+    // Drags over the text; on the way the view must show the portal's picture in the hole.
+    void chooseRegion(ScreenSelectionView* view) {
+        view->onMouseDown({105, 105});
+        view->onMouseDragged({695, 245});
+        backdropInHole = view->grab().toImage().pixelColor(110, 110);
+        view->onMouseUp({695, 245});
+    }
+
+    static TesseractTextRecognizer* recognizer;
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
+    QtScheduler scheduler;
+    CommandRunner commandRunner;
+    RecordingLog log;
+    QColor backdropInHole;
+};
+
+TesseractTextRecognizer* PortalCaptureTest::recognizer = nullptr;
+
+TEST_F(PortalCaptureTest, TheRegionChosenOnThePortalsPictureIsReadAsATask) {
+    FakePortal& portal = startPortal();
+    portal.setScreenshotAnswer(FakePortal::success, desktopPicture());
+    Capture capture(*this);
+    ASSERT_TRUE(capture.pieces.snapshots);
+    EXPECT_EQ(capture.coordinator.unavailableReason(), std::nullopt);
+
+    const auto outcome = outcomeOf(capture);
+
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->outcomeCase(), Outcome::Case::captured);
+    EXPECT_EQ(outcome->capturedText()->title(), u"Buy milk and eggs"_s);
+    EXPECT_EQ(outcome->capturedText()->note(), u"Call the bakery before noon"_s);
+    EXPECT_EQ(backdropInHole, QColor(Qt::white));
+    EXPECT_EQ(portal.screenshotOptions().value(u"modal"_s), true);
+    EXPECT_EQ(portal.screenshotOptions().value(u"interactive"_s), false);
+    EXPECT_FALSE(QFileInfo::exists(portal.screenshotFile()));
+}
+
+struct RefusalCase {
+    const char* name;
+    uint response;
+    QString errorName;
+    Outcome::Case outcome;
+    std::optional<ErrorCase> error;
+
+    friend void PrintTo(const RefusalCase& example, std::ostream* out) { *out << example.name; }
+};
+
+class PortalCaptureRefusalTest : public PortalCaptureTest,
+                                 public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PortalCaptureRefusalTest, NoPictureNoOverlayNoText) {
+    const RefusalCase& example = GetParam();
+    FakePortal& portal = startPortal();
+    portal.setScreenshotAnswer(example.response, std::nullopt);
+    portal.setScreenshotError(example.errorName);
+    Capture capture(*this);
+
+    const auto outcome = outcomeOf(capture);
+
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->outcomeCase(), example.outcome);
+    EXPECT_EQ(outcome->error() ? std::optional(outcome->error()->errorCase()) : std::nullopt, example.error);
+    if (example.error == ErrorCase::permissionDenied) {
+        EXPECT_EQ(
+            outcome->error()->description(),
+            u"The desktop did not let Vesk take a screenshot. Allow screenshots for Vesk in the desktop's "
+            u"privacy settings, then try again."_s);
+    }
+    EXPECT_FALSE(backdropInHole.isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortalCaptureRefusalTest,
+    ::testing::Values(
+        RefusalCase{"UserCancelled", FakePortal::cancelled, {}, Outcome::Case::cancelled, std::nullopt},
+        RefusalCase{"Refused", FakePortal::ended, {}, Outcome::Case::failed, ErrorCase::permissionDenied},
+        RefusalCase{"AccessDenied", FakePortal::success, u"org.freedesktop.DBus.Error.AccessDenied"_s,
+                    Outcome::Case::failed, ErrorCase::permissionDenied},
+        RefusalCase{"PortalFailed", FakePortal::success, u"org.freedesktop.DBus.Error.Failed"_s,
+                    Outcome::Case::failed, ErrorCase::captureFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortalCaptureTest, WithoutAPortalCaptureSaysWhy) {
+    Capture capture(*this);
+
+    EXPECT_FALSE(capture.pieces.snapshots);
+    EXPECT_EQ(capture.coordinator.unavailableReason(),
+              u"Capturing screen text needs an X11 session: this desktop offers no screenshot portal."_s);
+}
+
+} // namespace
