@@ -1,6 +1,8 @@
 // A screen-text capture of a Wayland session through the fake portal: the portal's picture is taken first,
-// the overlay shows it, and the chosen region of it is read by the real recognizer.
+// the overlay shows it, and the chosen region of it is read by the real recognizer; at last the whole
+// program's part, from the capture shortcut released on the desktop to the task in the open file.
 #include "PortalTest.h"
+#include "app/AppController.h"
 #include "capture/CaptureFakes.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
@@ -11,8 +13,10 @@
 #include "platform/SessionBackends.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "support/QtPrinters.h"
+#include "support/TestDesktop.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSettings>
@@ -169,6 +173,69 @@ TEST_F(PortalCaptureTest, WithoutAPortalCaptureSaysWhy) {
     EXPECT_FALSE(capture.pieces.snapshots);
     EXPECT_EQ(capture.coordinator.unavailableReason(),
               u"Capturing screen text needs an X11 session: this desktop offers no screenshot portal."_s);
+}
+
+// The program's services as the application wires them, the session's backends chosen on the test's bus.
+struct Program {
+    Program(TestDesktop& desktop, const QDBusConnection& bus)
+        : backends(bus), shortcuts(backends.makeGlobalShortcuts(desktop.settings, {})),
+          capture(backends.makeScreenCapture()), regionSelector(scheduler, capture.screenshotter.get()),
+          coordinator(desktop.settings, {scheduler, *capture.access, regionSelector, *capture.screenshotter,
+                                         recognizer, commandRunner, log, capture.snapshots}),
+          app(desktop.settings, {desktop.documentServices(), shortcuts.get(), &coordinator, nullptr}) {}
+
+    SessionBackends backends;
+    std::unique_ptr<GlobalShortcuts> shortcuts;
+    SessionBackends::ScreenCapture capture;
+    QtScheduler scheduler;
+    ScreenRegionSelectionController regionSelector;
+    TesseractTextRecognizer recognizer;
+    CommandRunner commandRunner;
+    RecordingLog log;
+    ScreenCaptureCoordinator coordinator;
+    AppController app;
+};
+
+class PortalShellTest : public PortalTest, public TestDesktop {
+protected:
+    bool settleUntil(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(
+            [&] {
+                scheduler.runPending();
+                return condition();
+            },
+            20'000);
+    }
+    QByteArray contents(const QString& path) const {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        return in.readAll();
+    }
+};
+
+TEST_F(PortalShellTest, TheCaptureShortcutAddsTheTextOfTheChosenRegionToTheOpenFile) {
+    FakePortal& portal = startPortal();
+    portal.setScreenshotAnswer(FakePortal::success, desktopPicture());
+    const QString path = folder.filePath(u"A.vesk"_s);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("A\n---\n---\n");
+    out.close();
+    Program program(*this, m_program);
+    program.app.startAppShellIfNeeded();
+    program.app.openFile(path);
+    ASSERT_TRUE(settleUntil([&] { return portal.bindCount() == 1 && portal.answerCount() == 2; }));
+
+    portal.activate(AppController::captureScreenTaskShortcutName);
+    ASSERT_TRUE(settleUntil([] { return shownSelectionView() != nullptr; }));
+    ScreenSelectionView* view = shownSelectionView();
+    view->onMouseDown({105, 105});
+    view->onMouseDragged({695, 245});
+    view->onMouseUp({695, 245});
+
+    EXPECT_TRUE(settleUntil([&] { return contents(path) != "A\n---\n---\n"; }));
+    EXPECT_EQ(contents(path), "A\n---\nBuy milk and eggs\n> Call the bakery before noon\n---\n");
+    EXPECT_FALSE(program.app.isTaskCaptureInProgress());
 }
 
 } // namespace

@@ -19,12 +19,13 @@ protected:
     ~PortalTest() override {
         m_portalThread.quit();
         m_portalThread.wait();
-        delete m_portal;
     }
 
     FakePortal& startPortal() {
         m_portal = new FakePortal(m_bus.connect(QStringLiteral("portal")));
         m_portal->moveToThread(&m_portalThread);
+        // Deleted on its own thread, as D-Bus objects have to be.
+        QObject::connect(&m_portalThread, &QThread::finished, m_portal, &QObject::deleteLater);
         m_portalThread.start();
         return *m_portal;
     }
