@@ -31,9 +31,7 @@ void PortalRequest::send(const QDBusConnection& bus, const QString& interface, c
     auto* request = new PortalRequest(bus, context, std::move(done));
     const QString token = uniqueToken();
     options.insert(QStringLiteral("handle_token"), token);
-    request->m_requestPath = requestPath(bus, token);
-    request->m_bus.connect(service, request->m_requestPath, requestInterface, QStringLiteral("Response"),
-                           request, SLOT(respond(uint, QVariantMap)));
+    request->subscribe(requestPath(bus, token));
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
     call.setArguments(arguments + QVariantList{options});
@@ -42,8 +40,28 @@ void PortalRequest::send(const QDBusConnection& bus, const QString& interface, c
     connect(watcher, &QDBusPendingCallWatcher::finished, request, [request](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         if (call->isError())
-            request->fail(call->reply());
+            return request->fail(call->reply());
+        request->follow(QDBusPendingReply<QDBusObjectPath>(*call).value().path());
     });
+}
+
+void PortalRequest::follow(const QString& requestPath) {
+    // Older portals do not build the path from the token; the answer then comes from the one they name.
+    if (!m_done || requestPath.isEmpty() || requestPath == m_requestPath)
+        return;
+    unsubscribe();
+    subscribe(requestPath);
+}
+
+void PortalRequest::subscribe(const QString& requestPath) {
+    m_requestPath = requestPath;
+    m_bus.connect(service, m_requestPath, requestInterface, QStringLiteral("Response"), this,
+                  SLOT(respond(uint, QVariantMap)));
+}
+
+void PortalRequest::unsubscribe() {
+    m_bus.disconnect(service, m_requestPath, requestInterface, QStringLiteral("Response"), this,
+                     SLOT(respond(uint, QVariantMap)));
 }
 
 void PortalRequest::respond(uint response, const QVariantMap& results) {
@@ -55,8 +73,7 @@ void PortalRequest::fail(const QDBusMessage& reply) {
 }
 
 void PortalRequest::finish(const Answer& answer) {
-    m_bus.disconnect(service, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(respond(uint, QVariantMap)));
+    unsubscribe();
     deleteLater();
     if (auto done = std::exchange(m_done, nullptr); done && m_context)
         done(answer);

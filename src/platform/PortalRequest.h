@@ -45,6 +45,9 @@ public:
 private:
     PortalRequest(const QDBusConnection& bus, QObject* context, std::function<void(const Answer&)> done);
 
+    void subscribe(const QString& requestPath);
+    void follow(const QString& requestPath);
+    void unsubscribe();
     Q_SLOT void respond(uint response, const QVariantMap& results);
     void fail(const QDBusMessage& reply);
     void finish(const Answer& answer);
