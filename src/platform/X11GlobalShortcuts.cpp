@@ -394,7 +394,9 @@ bool X11GlobalShortcuts::Private::handleRelease(const xcb_key_release_event_t* e
 
 X11GlobalShortcuts::X11GlobalShortcuts(QSettings& settings, QObject* parent, const QString& whyNoOtherWay)
     : GlobalShortcuts(parent), d(std::make_unique<Private>(this, settings, whyNoOtherWay)) {
-    d->setUpConnection();
+    // On Wayland, even run through XWayland, grabs would only see keys meant for X clients.
+    if (whyNoOtherWay.isEmpty())
+        d->setUpConnection();
 }
 
 X11GlobalShortcuts::~X11GlobalShortcuts() {

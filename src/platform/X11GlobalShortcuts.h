@@ -7,8 +7,9 @@
 
 // The shortcuts of an X11 session. Each combination is grabbed on the X11 root windows through Qt's own X
 // connection, so it reaches the program whichever application is in front. Without an X11 session nothing
-// is grabbed and every name reports that as its problem, followed by `whyNoOtherWay` when given. Make it
-// after the QGuiApplication, whose X connection it uses.
+// is grabbed and every name reports that as its problem; `whyNoOtherWay`, given for a Wayland session,
+// says why nothing else works there and keeps the grabs off even under XWayland. Make it after the
+// QGuiApplication, whose X connection it uses.
 class X11GlobalShortcuts final : public GlobalShortcuts {
     Q_OBJECT
 

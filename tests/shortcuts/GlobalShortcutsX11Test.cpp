@@ -366,4 +366,16 @@ TEST_F(GlobalShortcutsX11Test, TheRecorderShowsACombinationAnotherProgramHoldsAn
               QStringLiteral("Ctrl+Alt+J is already used by another program. Choose another shortcut."));
 }
 
+TEST_F(GlobalShortcutsX11Test, OnWaylandThroughXWaylandNothingIsGrabbedAndEachNameSaysWhy) {
+    X11GlobalShortcuts shortcuts(m_settings, nullptr,
+                                 QStringLiteral("this desktop offers no global-shortcut portal."));
+    shortcuts.define(togglePanel, {49, control | option});
+    shortcuts.onKeyUp(togglePanel, [] {});
+
+    EXPECT_TRUE(m_other.grab(XK_space, controlAlt));
+    EXPECT_EQ(shortcuts.problem(togglePanel),
+              QStringLiteral(
+                  "Global shortcuts need an X11 session: this desktop offers no global-shortcut portal."));
+}
+
 } // namespace
