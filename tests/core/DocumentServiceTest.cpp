@@ -568,6 +568,14 @@ TEST_F(DocumentServiceFiles, ReadFailuresNameTheFileAndTheReason) {
     }
 }
 
+TEST_F(DocumentServiceFiles, SavingOntoAPipeIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"Pipe.vesk"_s)).constData(), 0600), 0);
+    const std::optional<QString> description =
+        thrownDescription<FileSystemError>([&] { m_service.save(u"A\n---\n---"_s, path(u"Pipe.vesk"_s)); });
+    ASSERT_TRUE(description);
+    EXPECT_TRUE(description->contains(u"It isn’t a regular file"_s)) << description->toStdString();
+}
+
 TEST_F(DocumentServiceFiles, ReadsAFileOfTheLargestSizeWhole) {
     QFile file(path(u"Large.vesk"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(DiskReader::largestFileSize - 3));

@@ -201,9 +201,17 @@ QStringList leftoverTemporaries(const QString& path) {
 }
 
 void writeInPlace(const QString& path, const QByteArray& bytes) {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Without blocking, a pipe or device at the path opens at once and is refused below instead of hanging.
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (descriptor < 0)
         throw saveError(path, errno);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        throw FileSystemError(FileSystemError::Operation::save, path,
+                              QStringLiteral("It isn’t a regular file"));
+    }
     try {
         overwrite(descriptor, path, bytes);
     } catch (...) {
