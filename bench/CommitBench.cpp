@@ -1,0 +1,93 @@
+// One committed change of a long list, from the key's operation to the file durably replaced, against the
+// disk's own cost: the same bytes written, synced, renamed over the file and the folder synced, in this
+// process. The ratio is the counter "timesRawSave".
+#include "core/session/SessionController.h"
+#include "document/VeskDocumentController.h"
+#include "support/TestDesktop.h"
+
+#include <QFile>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// 5 % Next, 25 % Pending, 70 % Done; titles of 20 to 60 characters, some notes and links.
+QByteArray realisticList(int tasks) {
+    QByteArrayList next, pending, done;
+    for (int i = 0; i < tasks; ++i) {
+        QByteArray title = "Task " + QByteArray::number(i) + " follow up with the team";
+        title += QByteArray(i % 7 * 5, 'x');
+        if (i % 11 == 0)
+            title += " https://example.com/" + QByteArray::number(i);
+        if (i % 9 == 0)
+            title += "\n> a note about task " + QByteArray::number(i);
+        (i % 20 == 0 ? next : i % 4 == 0 ? pending : done).append(title);
+    }
+    return next.join('\n') + "\n---\n" + pending.join('\n') + "\n---\n" + done.join('\n');
+}
+
+// What the disk alone takes for a durable replace of the file with `bytes`.
+void rawSave(const QByteArray& folder, const QByteArray& path, const QByteArray& bytes) {
+    const QByteArray temporary = folder + "/.raw.tmp";
+    const int file = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0 || ::write(file, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
+        ::fsync(file) != 0)
+        std::abort();
+    ::close(file);
+    if (::rename(temporary.constData(), path.constData()) != 0)
+        std::abort();
+    const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(directory);
+    ::close(directory);
+}
+
+double seconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+void BM_CommittedChange(benchmark::State& state) {
+    TestDesktop desktop;
+    const QString path = desktop.folder.filePath(QStringLiteral("List.vesk"));
+    const QByteArray list = realisticList(int(state.range(0)));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(list);
+    out.close();
+    VeskDocumentController controller(desktop.documentServices());
+    controller.loadRecognizedDocument(path, false);
+    SessionController& session = controller.sessionController();
+    session.select(SessionSelection::task(session.itemIDs(TaskSection::inbox).first()));
+    const QByteArray folder = QFile::encodeName(desktop.folder.path());
+    const QByteArray rawPath = folder + "/Raw.vesk";
+    double changeSeconds = 0;
+    double rawSeconds = 0;
+    bool down = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        down ? session.moveSelectedItemDown() : session.moveSelectedItemUp();
+        const auto changed = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        down = !down;
+        const QByteArray written = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+        out.close();
+        const auto rawStart = std::chrono::steady_clock::now();
+        rawSave(folder, rawPath, written);
+        rawSeconds += seconds(std::chrono::steady_clock::now() - rawStart);
+        changeSeconds += seconds(changed - start);
+        state.ResumeTiming();
+    }
+    state.counters["timesRawSave"] = changeSeconds / rawSeconds;
+    if (controller.syncState() != VeskDocumentController::SyncState::inSync)
+        state.SkipWithError("the list left sync after its own saves");
+}
+BENCHMARK(BM_CommittedChange)
+    ->ArgName("tasks")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
