@@ -1,5 +1,6 @@
 // Starts Vesk: hands the files to a running copy when there is one, else runs the application.
 #include "app/VeskApp.h"
+#include "platform/LogCategories.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     case SingleInstance::Outcome::Forwarded:
         return 0;
     case SingleInstance::Outcome::Unanswered:
-        qWarning("Vesk is running but did not take the files in time.");
+        qCWarning(lcInstance, "Vesk is running but did not take the files in time.");
         return 1;
     }
 

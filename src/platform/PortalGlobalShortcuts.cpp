@@ -1,5 +1,6 @@
 #include "platform/PortalGlobalShortcuts.h"
 
+#include "platform/LogCategories.h"
 #include "platform/PortalShortcut.h"
 
 #include <QDBusObjectPath>
@@ -193,7 +194,7 @@ void PortalGlobalShortcuts::setProblem(const QString& name, const std::optional<
         return;
     entry.problem = problem;
     if (problem)
-        qWarning().noquote() << QStringLiteral("Global shortcut %1: %2").arg(name, *problem);
+        qCWarning(lcShortcuts).noquote() << QStringLiteral("%1: %2").arg(name, *problem);
     emit problemChanged(name);
 }
 

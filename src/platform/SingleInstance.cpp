@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/LogCategories.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,7 +73,8 @@ SingleInstance::Outcome SingleInstance::elect(const QStringList& absolutePaths) 
             return Outcome::Elected;
         }
         if (m_lock.error() != QLockFile::LockFailedError) {
-            qWarning("Vesk could not make its lock file and runs without taking files from later starts.");
+            qCWarning(lcInstance,
+                      "Vesk could not make its lock file and runs without taking files from later starts.");
             return Outcome::Elected;
         }
         if (handOver(absolutePaths, deadline))
@@ -86,7 +89,7 @@ void SingleInstance::listen() {
     const QString path = pathInRuntimeFolder(QStringLiteral("socket"));
     QLocalServer::removeServer(path);
     if (!m_server.listen(path))
-        qWarning("Vesk could not listen for files sent by later starts.");
+        qCWarning(lcInstance, "Vesk could not listen for files sent by later starts.");
 }
 
 bool SingleInstance::handOver(const QStringList& absolutePaths, const QDeadlineTimer& deadline) {

@@ -1,6 +1,7 @@
 #include "platform/X11GlobalShortcuts.h"
 
 #include "platform/GlobalShortcutStore.h"
+#include "platform/LogCategories.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -125,9 +126,8 @@ void X11GlobalShortcuts::Private::setUpConnection() {
         std::free(reply);
     }
     if (!canDetectAutoRepeat)
-        qWarning(
-            "Global shortcuts: the X server cannot report a held key once; holding a shortcut may repeat "
-            "its action.");
+        qCWarning(lcShortcuts, "The X server cannot report a held key once; holding a shortcut may repeat "
+                               "its action.");
     readKeyboard();
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -303,7 +303,7 @@ void X11GlobalShortcuts::Private::setProblem(const QString& name, const std::opt
         return;
     entry.problem = problem;
     if (problem)
-        qWarning().noquote() << QStringLiteral("Global shortcut %1: %2").arg(name, *problem);
+        qCWarning(lcShortcuts).noquote() << QStringLiteral("%1: %2").arg(name, *problem);
     emit q->problemChanged(name);
 }
 
@@ -430,7 +430,7 @@ void X11GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> acti
     if (!d->connection) {
         static bool said = false;
         if (!std::exchange(said, true))
-            qWarning().noquote() << d->noX11Problem;
+            qCWarning(lcShortcuts).noquote() << d->noX11Problem;
         return;
     }
     d->apply();
