@@ -2,7 +2,7 @@
 #include "app/KeyboardControlsPanelController.h"
 #include "app/VeskMenus.h"
 #include "app/WelcomeWindowController.h"
-#include "capture/CaptureFakes.h"
+#include "support/CaptureFakes.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "panel/DocumentWindow.h"
 #include "panel/TabGroupWindow.h"

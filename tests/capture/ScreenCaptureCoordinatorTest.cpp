@@ -1,6 +1,6 @@
 #include "capture/ScreenCaptureCoordinator.h"
 
-#include "CaptureFakes.h"
+#include "support/CaptureFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 

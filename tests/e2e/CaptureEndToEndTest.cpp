@@ -1,6 +1,6 @@
 // A capture on a real X server: a window shows known text, xdotool drags over it on the overlay as a user
 // would, and the coordinator with the program's own services must read the text back.
-#include "capture/CaptureFakes.h"
+#include "support/CaptureFakes.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
 #include "platform/QtScheduler.h"

@@ -3,7 +3,7 @@
 // program's part, from the capture shortcut released on the desktop to the task in the open file.
 #include "PortalTest.h"
 #include "app/AppController.h"
-#include "capture/CaptureFakes.h"
+#include "support/CaptureFakes.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
 #include "capture/ScreenSelectionPanel.h"
