@@ -1,0 +1,384 @@
+// The menus: what they offer, when, and where their commands and keys go.
+#include "ShellFixture.h"
+
+namespace {
+
+struct Item {
+    QString title;
+    QKeySequence key = {};
+};
+
+QAction* findItem(const QList<QAction*>& actions, const Item& item) {
+    for (QAction* action : actions) {
+        if (QMenu* menu = action->menu()) {
+            if (QAction* found = findItem(menu->actions(), item))
+                return found;
+        } else if (action->isVisible() && action->text() == item.title &&
+                   (item.key.isEmpty() || action->shortcut() == item.key)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// "Title key: state", the state as the user finds the item in the window's menus.
+QString describe(const Item& item, const QString& state) {
+    return item.title + u" "_s + item.key.toString() + u": "_s + state;
+}
+QString stateOf(const QMenuBar* bar, const Item& item) {
+    const QAction* action = findItem(bar->actions(), item);
+    return !action ? u"absent"_s : action->isEnabled() ? u"enabled"_s : u"disabled"_s;
+}
+
+// The Open Recent submenu as it shows when opened; "(off)" marks a disabled item.
+QStringList openRecentItems(const QMenuBar* bar) {
+    QStringList items;
+    for (const QAction* top : bar->actions()) {
+        for (const QAction* action : top->menu()->actions()) {
+            if (!action->menu() || action->text() != u"Open Recent"_s)
+                continue;
+            emit action->menu()->aboutToShow();
+            for (const QAction* entry : action->menu()->actions())
+                items.append(entry->isSeparator()
+                                 ? u"—"_s
+                                 : entry->text() + (entry->isEnabled() ? u""_s : u" (off)"_s));
+        }
+    }
+    return items;
+}
+
+const QKeySequence space(Qt::Key_Space);
+const QKeySequence tKey(Qt::Key_T);
+
+TEST(ShellMenus, EnablementPresenceAndTitlesFollowTheActiveDocument) {
+    const QString on = u"enabled"_s, off = u"disabled"_s, absent = u"absent"_s;
+    struct Case {
+        const char* name;
+        std::function<void(Shell&)> prepare;
+        QList<std::pair<Item, QString>> items;
+    };
+    const auto select = [](TaskSection section, qsizetype index) {
+        return [section, index](Shell& s) {
+            s.open(u"A.vesk"_s, "N1\nN2\n---\nP1 https://example.com\n---\nD1\n");
+            SessionController& session = s.session(u"A.vesk"_s);
+            session.select(SessionSelection::task(session.itemIDs(section).at(index)));
+        };
+    };
+    const QList<Case> cases = {
+        {"no document",
+         [](Shell& s) { s.pasteboard.text = u"Something to paste"_s; },
+         {{{u"New Item"_s}, off},
+          {{u"New Item from Clipboard"_s}, off},
+          {{u"Capture Text from Screen"_s}, off},
+          {{u"Show in File Manager"_s}, off},
+          {{u"Undo"_s}, off},
+          {{u"Redo"_s}, off},
+          {{u"Cut"_s}, off},
+          {{u"Copy"_s}, off},
+          {{u"Paste"_s}, off},
+          {{u"Select All"_s}, off},
+          {{u"Move to Done"_s, space}, off},
+          {{u"Move Item Up"_s}, off},
+          {{u"Move Item Down"_s}, off},
+          {{u"Open Link"_s}, off},
+          {{u"Move to Next"_s}, absent},
+          {{u"Move to Pending"_s}, absent},
+          {{u"New Vesk File"_s}, on},
+          {{u"Open..."_s}, on},
+          {{u"Show Keyboard Controls"_s}, on},
+          {{u"Settings…"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma)}, on},
+          {{u"Quit"_s, QKeySequence(Qt::CTRL | Qt::Key_Q)}, on}}},
+        {"a file, nothing selected",
+         [](Shell& s) {
+             s.open(u"A.vesk"_s);
+             s.session(u"A.vesk"_s).select(SessionSelection::none());
+         },
+         {{{u"New Item"_s}, on},
+          {{u"New Item from Clipboard"_s}, on},
+          {{u"Capture Text from Screen"_s}, on},
+          {{u"Show in File Manager"_s}, on},
+          {{u"Select All"_s}, off},
+          {{u"Move to Done"_s, space}, off},
+          {{u"Move to Next"_s}, absent},
+          {{u"Move to Pending"_s}, absent}}},
+        {"a Done task",
+         select(TaskSection::completed, 0),
+         {{{u"Move to Pending"_s, space}, on},
+          {{u"Move to Done"_s, space}, absent},
+          {{u"Move to Next"_s, tKey}, on},
+          {{u"Move to Pending"_s, tKey}, absent},
+          {{u"Cut"_s}, on},
+          {{u"Copy"_s}, on},
+          {{u"Undo"_s}, off}}},
+        {"a Next task, first of two",
+         select(TaskSection::working, 0),
+         {{{u"Move to Done"_s, space}, on},
+          {{u"Move to Pending"_s, tKey}, on},
+          {{u"Move to Next"_s, tKey}, absent},
+          {{u"Move Item Up"_s}, off},
+          {{u"Move Item Down"_s}, on},
+          {{u"Open Link"_s}, off}}},
+        {"a Next task, last of two",
+         select(TaskSection::working, 1),
+         {{{u"Move Item Up"_s}, on}, {{u"Move Item Down"_s}, off}}},
+        {"a Pending task with a link, alone in its section",
+         select(TaskSection::inbox, 0),
+         {{{u"Move to Done"_s, space}, on},
+          {{u"Move to Next"_s, tKey}, on},
+          {{u"Move to Pending"_s, tKey}, absent},
+          {{u"Move Item Up"_s}, off},
+          {{u"Move Item Down"_s}, off},
+          {{u"Open Link"_s}, on}}},
+        {"after an edit, undo follows the session",
+         [](Shell& s) {
+             s.open(u"A.vesk"_s);
+             s.session(u"A.vesk"_s).addInboxItem(u"New"_s, std::nullopt);
+         },
+         {{{u"Undo"_s}, on}, {{u"Redo"_s}, off}, {{u"Select All"_s}, off}}},
+        {"input row open",
+         [](Shell& s) {
+             s.open(u"A.vesk"_s);
+             s.session(u"A.vesk"_s).beginAddingNewItem(QString());
+         },
+         {{{u"Undo"_s}, on},
+          {{u"Redo"_s}, on},
+          {{u"Cut"_s}, on},
+          {{u"Copy"_s}, on},
+          {{u"Paste"_s}, on},
+          {{u"Select All"_s}, on},
+          {{u"New Item from Clipboard"_s}, off},
+          {{u"Capture Text from Screen"_s}, off}}},
+        {"capture in progress",
+         [](Shell& s) {
+             s.open(u"A.vesk"_s);
+             s.app().captureTaskFromScreen();
+         },
+         {{{u"New Item from Clipboard"_s}, off},
+          {{u"Capture Text from Screen"_s}, off},
+          {{u"New Item"_s}, on}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell shell;
+        shell.start();
+        VeskMenus menus(shell.app());
+        QMainWindow window;
+        menus.install(&window);
+        // The state changes after the menus exist: they must follow without being opened.
+        c.prepare(shell);
+        QStringList actual, expected;
+        for (const auto& [item, state] : c.items) {
+            actual.append(describe(item, stateOf(window.menuBar(), item)));
+            expected.append(describe(item, state));
+        }
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST_F(ShellCommandsTest, TheCaptureItemsComeBackWhenTheCaptureEnds) {
+    AppController& app = start();
+    open(u"A.vesk"_s);
+    VeskMenus menus(app);
+    app.captureTaskFromScreen();
+    ASSERT_FALSE(menus.action(u"Capture Text from Screen"_s)->isEnabled());
+    regionSelector.answer(std::nullopt);
+    EXPECT_TRUE(menus.action(u"Capture Text from Screen"_s)->isEnabled());
+    EXPECT_TRUE(menus.action(u"New Item from Clipboard"_s)->isEnabled());
+}
+
+TEST_F(ShellCommandsTest, OpenRecentListsTheFilesAndClearMenuEmptiesIt) {
+    AppController& app = start();
+    VeskMenus menus(app);
+    QMainWindow window;
+    menus.install(&window);
+    EXPECT_EQ(openRecentItems(window.menuBar()), QStringList({u"Clear Menu (off)"_s}));
+    open(u"A.vesk"_s);
+    open(u"B.vesk"_s);
+    EXPECT_EQ(openRecentItems(window.menuBar()),
+              QStringList({u"B.vesk"_s, u"A.vesk"_s, u"—"_s, u"Clear Menu"_s}));
+    findItem(window.menuBar()->actions(), {u"Clear Menu"_s})->trigger();
+    EXPECT_TRUE(app.recentFiles().isEmpty());
+    EXPECT_EQ(openRecentItems(window.menuBar()), QStringList({u"Clear Menu (off)"_s}));
+}
+
+TEST_F(ShellCommandsTest, OpenRecentTellsFilesOfTheSameNameApartByTheirFolders) {
+    AppController& app = start();
+    VeskMenus menus(app);
+    QMainWindow window;
+    menus.install(&window);
+    QDir(folder.path()).mkpath(u"Home"_s);
+    QDir(folder.path()).mkpath(u"Work"_s);
+    open(u"Home/Tasks.vesk"_s);
+    open(u"Work/Tasks.vesk"_s);
+    open(u"Other.vesk"_s);
+    const QString base = QDir::toNativeSeparators(folder.path());
+    EXPECT_EQ(openRecentItems(window.menuBar()),
+              QStringList({u"Other.vesk"_s, u"Tasks.vesk — "_s + base + u"/Work"_s,
+                           u"Tasks.vesk — "_s + base + u"/Home"_s, u"—"_s, u"Clear Menu"_s}));
+}
+
+TEST_F(ShellCommandsTest, FilePanelsStartInTheFolderOfTheListInFrontElseTheLastOneUsed) {
+    AppController& app = start();
+    app.openFile();
+    EXPECT_EQ(panels.openStartFolders, QStringList({QDir::homePath()}));
+    QDir(folder.path()).mkpath(u"Lists"_s);
+    panels.nextOpenLocation = file(u"Lists/A.vesk"_s, "A\n---\n---\n");
+    app.openFile();
+    settle();
+    ASSERT_EQ(activeName(), u"A.vesk"_s);
+    app.createNewVeskFile();
+    EXPECT_EQ(panels.suggestions, QStringList({folder.filePath(u"Lists/Vesk.vesk"_s)}));
+    app.closeDocumentWindow(document(u"A.vesk"_s)->id());
+    settle();
+    app.openFile();
+    EXPECT_EQ(panels.openStartFolders.last(), folder.filePath(u"Lists"_s));
+}
+
+TEST_F(ShellCommandsTest, CloseIsEnabledOnlyWhileAWindowIsActive) {
+    AppController& app = start();
+    VeskMenus menus(app);
+    QWidget* welcome = app.welcomeWindowController().window();
+    ASSERT_TRUE(welcome);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome));
+    EXPECT_TRUE(menus.action(u"Close"_s)->isEnabled());
+    welcome->hide();
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_FALSE(menus.action(u"Close"_s)->isEnabled());
+}
+
+// A window with the menu bar, a button and a text field, active, the button focused.
+struct MenuWindow {
+    explicit MenuWindow(VeskMenus& menus) {
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->addWidget(button);
+        layout->addWidget(field);
+        window.setCentralWidget(content);
+        menus.install(&window);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+    }
+    QMainWindow window;
+    QPushButton* button = new QPushButton(u"Nothing"_s);
+    QLineEdit* field = new QLineEdit;
+};
+
+TEST_F(ShellCommandsTest, KeysOfDisabledItemsDoNotFireAndTextFieldsKeepTheirKeys) {
+    AppController& app = start();
+    open(u"A.vesk"_s);
+    VeskMenus menus(app);
+    MenuWindow w(menus);
+    QSignalSpy fromClipboard(menus.action(u"New Item from Clipboard"_s), &QAction::triggered);
+    QSignalSpy newItem(menus.action(u"New Item"_s), &QAction::triggered);
+
+    imageClipboard.held = readableImage();
+    app.createTaskFromClipboard(); // recognising: the clipboard item is disabled
+    pasteboard.text = u"Buy milk"_s;
+    QTest::keyClick(w.button, 'N', Qt::ShiftModifier);
+    EXPECT_EQ(fromClipboard.count(), 0);
+    textRecognizer.finish(0, lines({}));
+    alerts.shown.clear();
+
+    QTest::keyClick(w.button, 'N', Qt::ShiftModifier);
+    EXPECT_EQ(fromClipboard.count(), 1);
+    EXPECT_EQ(contents(u"A.vesk"_s), QByteArray("A\n---\nBuy milk\n---\n"));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+
+    // Plain "?": off screen there is no keyboard layout to drop the Shift that types it.
+    QTest::keyClick(w.button, '?');
+    EXPECT_TRUE(app.keyboardControlsPanelController().isVisible());
+    app.toggleKeyboardControls();
+
+    // Single keys belong to a focused text field.
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.field->setFocus();
+    QTest::keyClick(w.field, 'N', Qt::ShiftModifier);
+    QTest::keyClick(w.field, 'n');
+    QTest::keyClick(w.field, '?', Qt::ShiftModifier);
+    EXPECT_EQ(w.field->text(), u"Nn?"_s);
+    EXPECT_EQ(fromClipboard.count(), 1);
+    EXPECT_EQ(newItem.count(), 0);
+    EXPECT_FALSE(app.keyboardControlsPanelController().isVisible());
+}
+
+TEST_F(ShellCommandsTest, TypingInTheInputRowOfADocumentWindowFiresNoMenuItem) {
+    AppController& app = start();
+    VeskMenus menus(app);
+    TabGroupWindow::setWindowDecorator([&menus](QMainWindow* window) { menus.install(window); });
+    const auto undecorate = qScopeGuard([] { TabGroupWindow::setWindowDecorator(nullptr); });
+    open(u"A.vesk"_s, "Read https://example.com\n---\n---\n");
+    TabGroupWindow* group = page(u"A.vesk"_s)->tabGroup();
+    ASSERT_TRUE(group->menuBar()->actions().size() >= 3) << "the document window has the menus";
+    group->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(group));
+    SessionController& session = this->session(u"A.vesk"_s);
+    session.beginAddingNewItem(QString());
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && group->isAncestorOf(editor));
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const QString& title : {u"New Item"_s, u"New Item from Clipboard"_s, u"Move to Done"_s,
+                                 u"Open Link"_s, u"Show Keyboard Controls"_s})
+        spies.push_back(std::make_unique<QSignalSpy>(menus.action(title), &QAction::triggered));
+
+    QTest::keyClick(editor, 'n');
+    QTest::keyClick(editor, 'N', Qt::ShiftModifier);
+    QTest::keyClick(editor, 't');
+    QTest::keyClick(editor, ' ');
+    QTest::keyClick(editor, 'L', Qt::ShiftModifier);
+    QTest::keyClick(editor, '?', Qt::ShiftModifier);
+    EXPECT_EQ(session.inputDraft(), u"nNt L?"_s);
+    for (const auto& spy : spies)
+        EXPECT_EQ(spy->count(), 0) << spy->signal().constData();
+    EXPECT_FALSE(app.keyboardControlsPanelController().isVisible());
+}
+
+TEST_F(ShellCommandsTest, WhileTextIsEditedTheEditCommandsActOnTheFocusedField) {
+    AppController& app = start();
+    open(u"A.vesk"_s, "First\n---\n---\n");
+    VeskMenus menus(app);
+    MenuWindow w(menus);
+    SessionController& session = this->session(u"A.vesk"_s);
+    session.beginAddingNewItem(QString());
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.field->setFocus();
+    w.field->setText(u"typed"_s);
+    pasteboard.text = u"From the task pasteboard"_s;
+
+    menus.action(u"Select All"_s)->trigger();
+    EXPECT_EQ(w.field->selectedText(), u"typed"_s);
+    menus.action(u"Copy"_s)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"typed"_s);
+    EXPECT_EQ(pasteboard.text, u"From the task pasteboard"_s);
+    w.field->end(false);
+    menus.action(u"Paste"_s)->trigger();
+    EXPECT_EQ(w.field->text(), u"typedtyped"_s);
+    menus.action(u"Undo"_s)->trigger();
+    EXPECT_EQ(w.field->text(), u"typed"_s);
+    EXPECT_EQ(contents(u"A.vesk"_s), QByteArray("First\n---\n---\n"));
+
+    // Outside text editing the same item copies the selected task.
+    session.cancelAddingNewItem();
+    session.select(SessionSelection::task(session.workingItemIDs().first()));
+    menus.action(u"Copy"_s)->trigger();
+    EXPECT_EQ(pasteboard.text, u"First"_s);
+}
+
+TEST_F(ShellCommandsTest, TheTItemMovesTheSelectedTaskByItsKey) {
+    AppController& app = start();
+    open(u"A.vesk"_s, "A\n---\nP\n---\n");
+    VeskMenus menus(app);
+    MenuWindow w(menus);
+    SessionController& session = this->session(u"A.vesk"_s);
+    session.select(SessionSelection::task(session.inboxItemIDs().first()));
+    QSignalSpy toNext(menus.action(u"Move to Next"_s), &QAction::triggered);
+    QTest::keyClick(w.button, Qt::Key_T);
+    EXPECT_EQ(toNext.count(), 1) << "one T item at a time, so its key is not ambiguous";
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The keyboard-controls panel, Settings and the welcome window.
+#include "ShellFixture.h"
+
+namespace {
+
+TEST(KeyboardControls, TheTableUsesThisDesktopsKeyNames) {
+    QStringList rows;
+    for (const auto& section :
+         KeyboardControlsPanelController::sections(u"G"_s, u"Not set"_s, u"Shift+N"_s)) {
+        for (const auto& row : section.rows)
+            rows.append(section.title + u" | "_s + row.shortcut + u" | "_s + row.description);
+    }
+    EXPECT_EQ(rows, QStringList({
+                        u"App | G | Show or hide the Vesk panel"_s,
+                        u"App | Not set | Capture screen text as a new item"_s,
+                        u"App | Shift+N | Create a new item from clipboard text or image"_s,
+                        u"App | ? | Show keyboard controls"_s,
+                        u"Navigation | / | Focus search"_s,
+                        u"Navigation | J or ↓ | Move selection down"_s,
+                        u"Navigation | K or ↑ | Move selection up"_s,
+                        u"Navigation | H | Previous tab"_s,
+                        u"Navigation | L | Next tab"_s,
+                        u"Items | N | New item"_s,
+                        u"Items | Return | Edit selected item"_s,
+                        u"Items | Space | Move selected item to Done or Pending"_s,
+                        u"Items | T | Move selected item to Next or Pending"_s,
+                        u"Items | Shift+L | Open the first link in the selected item"_s,
+                        u"Items | Delete | Delete selected item"_s,
+                        u"Items | Ctrl+J or Ctrl+↓ | Move selected item down"_s,
+                        u"Items | Ctrl+K or Ctrl+↑ | Move selected item up"_s,
+                    }));
+}
+
+QStringList labelTexts(const QWidget* panel) {
+    QStringList texts;
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHidesIt) {
+    X11GlobalShortcuts shortcuts(settings);
+    AppController& app = start(&shortcuts);
+    KeyboardControlsPanelController& controls = app.keyboardControlsPanelController();
+    app.toggleKeyboardControls();
+    QWidget* panel = controls.panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_TRUE(labelTexts(panel).contains(u"Ctrl+Alt+Space"_s));
+    EXPECT_TRUE(labelTexts(panel).contains(u"Ctrl+Alt+S"_s));
+    EXPECT_TRUE(labelTexts(panel).contains(u"Shift+N"_s));
+    // This test runs off X11, where the two can only be listed.
+    EXPECT_TRUE(labelTexts(panel).contains(u"Global shortcuts need an X11 session."_s));
+
+    const auto press = [panel](Qt::KeyboardModifiers modifiers) {
+        QWidget* target = panel->focusWidget() ? panel->focusWidget() : panel;
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_Question, u"?"_s, modifiers);
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_Question, u"?"_s, modifiers);
+    };
+    press(Qt::NoModifier);
+    EXPECT_TRUE(controls.isVisible());
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(controls.isVisible());
+    press(Qt::ShiftModifier);
+    EXPECT_FALSE(controls.isVisible());
+
+    shortcuts.setShortcut(AppController::captureScreenTaskShortcutName, std::nullopt);
+    app.toggleKeyboardControls();
+    EXPECT_TRUE(controls.isVisible());
+    EXPECT_EQ(controls.panel(), panel);
+    EXPECT_TRUE(labelTexts(panel).contains(u"Not set"_s));
+    EXPECT_FALSE(labelTexts(panel).contains(u"Ctrl+Alt+S"_s));
+    app.toggleKeyboardControls();
+    EXPECT_FALSE(controls.isVisible());
+    controller.reset(); // before the shortcuts it reads
+}
+
+TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensWithEveryRowInView) {
+    AppController& app = start();
+    app.toggleKeyboardControls();
+    QWidget* panel = app.keyboardControlsPanelController().panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const auto* scroll = panel->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const QWidget* content = scroll->widget();
+    EXPECT_GE(panel->sizeHint().height(), content->heightForWidth(panel->sizeHint().width()));
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll to";
+    for (const QLabel* label : content->findChildren<QLabel*>()) {
+        const QRect shown(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << label->text().toStdString();
+    }
+}
+
+// MARK: - Settings
+
+TEST_F(ShellCommandsTest, SettingsIsAFormWithTheTraySwitchAndTheTwoRecorders) {
+    X11GlobalShortcuts shortcuts(settings);
+    AppController& app = start(&shortcuts);
+    app.showSettings();
+    QWidget* window = app.settingsWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), u"Settings"_s);
+    EXPECT_TRUE(window->findChildren<QGroupBox*>().isEmpty()) << "no box repeating the window's title";
+    const int margin = window->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, window);
+    EXPECT_GT(margin, 0);
+    EXPECT_EQ(window->layout()->contentsMargins().left(), margin);
+
+    const auto* form = window->findChild<QFormLayout*>();
+    ASSERT_TRUE(form);
+    QStringList rows;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        const QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+        const QWidget* field = form->itemAt(row, QFormLayout::FieldRole)->widget();
+        const auto* check = qobject_cast<const QCheckBox*>(field);
+        rows.append((label ? qobject_cast<QLabel*>(label->widget())->text() : u"-"_s) + u" | "_s +
+                    (check ? check->text() : QString::fromLatin1(field->metaObject()->className())));
+    }
+    EXPECT_EQ(rows, QStringList({u"- | Show icon in the system tray"_s,
+                                 u"Show or hide Vesk | GlobalShortcutRecorder"_s,
+                                 u"Capture screen text | GlobalShortcutRecorder"_s}));
+
+    window->findChild<QCheckBox*>()->click();
+    EXPECT_FALSE(app.showMenuBarIcon());
+    controller.reset(); // before the shortcuts the recorders read
+}
+
+// MARK: - Welcome window
+
+TEST_F(ShellCommandsTest, TheWelcomeWindowHasAFixedSizeIsKeptAndItsButtonsWork) {
+    AppController& app = start();
+    WelcomeWindowController& welcome = app.welcomeWindowController();
+    QWidget* window = welcome.window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), u"Welcome to Vesk"_s);
+    EXPECT_EQ(window->size(), QSize(490, 610));
+    EXPECT_EQ(window->minimumSize(), QSize(490, 610));
+    EXPECT_EQ(window->maximumSize(), QSize(490, 610));
+
+    window->move(window->pos() + QPoint(37, 23));
+    const QPoint moved = window->pos();
+    window->close();
+    EXPECT_FALSE(welcome.isVisible());
+    app.togglePanel();
+    EXPECT_TRUE(welcome.isVisible());
+    EXPECT_EQ(welcome.window(), window);
+    EXPECT_EQ(window->pos(), moved) << "centred only when first made";
+
+    const auto button = [window](const QString& text) {
+        for (QPushButton* candidate : window->findChildren<QPushButton*>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_TRUE(button(u"New File"_s));
+    ASSERT_TRUE(button(u"Open..."_s));
+    button(u"New File"_s)->click();
+    EXPECT_EQ(panels.suggestions.size(), 1) << "the new-file panel was offered";
+    panels.nextOpenLocation = file(u"A.vesk"_s, "A\n---\n---\n");
+    button(u"Open..."_s)->click();
+    settle();
+    EXPECT_EQ(activeName(), u"A.vesk"_s);
+    EXPECT_FALSE(welcome.isVisible());
+}
+
+} // namespace
