@@ -17,4 +17,4 @@ target_sources(platform PRIVATE
     SystemLog.h SystemLog.cpp SyslogSystemLog.h SyslogSystemLog.cpp
     DesktopCompositing.h DesktopCompositing.cpp
 )
-target_link_libraries(platform PUBLIC PkgConfig::TESSERACT PRIVATE OpenMP::OpenMP_CXX PkgConfig::CAPTURE_X11)
+target_link_libraries(platform PRIVATE PkgConfig::TESSERACT OpenMP::OpenMP_CXX PkgConfig::CAPTURE_X11)

@@ -14,4 +14,4 @@ target_sources(platform PRIVATE
     PortalShortcut.h PortalShortcut.cpp
     PortalGlobalShortcuts.h PortalGlobalShortcuts.cpp
 )
-target_link_libraries(platform PUBLIC PkgConfig::XCB)
+target_link_libraries(platform PRIVATE PkgConfig::XCB)
