@@ -8,6 +8,7 @@
 #include "support/ManualScheduler.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <malloc.h>
 
 namespace {
@@ -86,15 +87,32 @@ BENCHMARK(BM_FilteredRowsWithLongTitle)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
-void BM_SelectionStep(benchmark::State& state) {
-    Fixture fixture(10'000);
-    for (auto _ : state) {
-        fixture.session.moveSelectionDown();
-        fixture.session.moveSelectionUp();
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
+void stepDownAndUp(SessionController& session) {
+    session.moveSelectionDown();
+    session.moveSelectionUp();
 }
-BENCHMARK(BM_SelectionStep)->Unit(benchmark::kMillisecond);
+
+// Seconds per step on a 3-task list, the cost a step of any length of list should stay near.
+double smallListStepSeconds() {
+    Fixture small(3);
+    constexpr int rounds = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        stepDownAndUp(small.session);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (rounds * 2);
+}
+
+void BM_SelectionStep(benchmark::State& state) {
+    const double smallStep = smallListStepSeconds();
+    Fixture fixture(int(state.range(0)));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        stepDownAndUp(fixture.session);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["vs_3_tasks"] = elapsed / double(state.iterations() * 2) / smallStep;
+}
+BENCHMARK(BM_SelectionStep)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // A committed change without the save: the undo snapshot, the list change and the hand-on of the selection.
 void BM_CommittedChange(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "SessionFixture.h"
 
+#include <random>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -103,6 +105,61 @@ TEST_F(SessionRowsTest, SteppingCrossesTheInputRow) {
     EXPECT_EQ(selected(), "<input>");
     session.moveSelectionDown();
     EXPECT_EQ(selected(), "B");
+}
+
+// The step rule read off the full row list: the neighbouring selectable row, clamped at the ends, counted
+// from the first row when the selection has none.
+std::optional<SessionSelection> stepOverRows(const QList<RenderedRow>& rows, const SessionSelection& current,
+                                             int offset) {
+    QList<SessionSelection> selectable;
+    for (const RenderedRow& row : rows) {
+        if (const auto* task = row.as<RenderedRow::Task>())
+            selectable.append(SessionSelection::task(task->id));
+        else if (row.as<RenderedRow::Input>())
+            selectable.append(SessionSelection::input());
+    }
+    if (selectable.isEmpty())
+        return std::nullopt;
+    const qsizetype from = std::max<qsizetype>(selectable.indexOf(current), 0);
+    return selectable.at(std::clamp<qsizetype>(from + offset, 0, selectable.size() - 1));
+}
+
+TEST_F(SessionRowsTest, SteppingFollowsTheRowListUnderFiltersInputRowAndShells) {
+    std::mt19937 random(7);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    const QStringList words = {"apple", "banana", "berry", "cherry", "date"};
+    const QStringList filters = {"", "b", "an", "zz", " e "};
+    for (int run = 0; run < 600; ++run) {
+        Titles lists[3];
+        for (Titles& list : lists) {
+            for (int i = pick(5); i > 0; --i)
+                list.append(words.at(pick(words.size())) + QString::number(run * 100 + lists[0].size() + i));
+        }
+        load(lists[0], lists[1], lists[2]);
+        session.setFilterQuery(filters.at(pick(filters.size())));
+        if (pick(2))
+            session.beginAddingNewItem("");
+        QList<QUuid> all;
+        for (TaskSection section : allTaskSections)
+            all.append(session.itemIDs(section).toList());
+        if (!all.isEmpty() && pick(2)) {
+            session.select(SessionSelection::task(all.at(pick(all.size()))));
+            session.toggleCompletionForSelectedItem();
+            scheduler.runNext();
+        }
+        const int choice = pick(all.size() + 2);
+        session.select(choice == 0   ? SessionSelection::none()
+                       : choice == 1 ? SessionSelection::input()
+                                     : SessionSelection::task(all.at(choice - 2)));
+        const int offset = pick(2) ? 1 : -1;
+        const SessionSelection before = session.selection();
+        const auto expected = stepOverRows(session.renderedRows(), before, offset);
+        offset > 0 ? session.moveSelectionDown() : session.moveSelectionUp();
+        if (expected) {
+            EXPECT_EQ(session.selection(), *expected) << "run " << run;
+        }
+        scheduler.advanceBy(1s);
+    }
 }
 
 TEST_F(SessionRowsTest, DeletionHandsTheSelectionOn) {

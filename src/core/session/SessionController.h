@@ -172,6 +172,19 @@ private:
 
     // Rows and selection rules.
     void moveSelection(int offset);
+    struct RowCandidates {
+        qsizetype working;
+        qsizetype input;
+        qsizetype inbox;
+        QString foldedQuery;
+    };
+    RowCandidates rowCandidates() const;
+    std::optional<SessionSelection> selectableCandidate(const RowCandidates& candidates,
+                                                        qsizetype position) const;
+    std::optional<SessionSelection> selectableTask(TaskSection section, qsizetype index,
+                                                   const QString& foldedQuery) const;
+    qsizetype selectablePosition(const RowCandidates& candidates, const SessionSelection& selection) const;
+    qsizetype nextSelectablePosition(const RowCandidates& candidates, qsizetype position, int step) const;
     QList<QUuid> visibleIDs(TaskSection section) const;
     void appendTaskRows(QList<RenderedRow>& rows, const QList<QUuid>& ids, TaskSection section,
                         const std::optional<CompletionShellState>& shell) const;

@@ -145,17 +145,92 @@ void SessionController::select(const SessionSelection& selection) {
     publish(m_selection, selection);
 }
 
-void SessionController::moveSelection(int offset) {
-    const QList<SessionSelection> selectable = selectableRows(renderedRows(), selectionForRow);
-    if (selectable.isEmpty()) {
-        publish(m_selection, defaultSelection());
-        return;
+// The rows a selection can rest on, in order, are the working tasks, the input row, then the inbox and
+// completed tasks. A step walks them in place from the current one, so it costs the rows it passes over
+// rather than the whole list.
+SessionController::RowCandidates SessionController::rowCandidates() const {
+    return {m_workingItemIDs.size(), m_isCreatingNewItem ? 1 : 0, m_inboxItemIDs.size(),
+            TextRules::searchFolded(normalizedFilterQuery())};
+}
+
+std::optional<SessionSelection> SessionController::selectableCandidate(const RowCandidates& candidates,
+                                                                       qsizetype position) const {
+    if (position < candidates.working)
+        return selectableTask(TaskSection::working, position, candidates.foldedQuery);
+    position -= candidates.working;
+    if (position < candidates.input)
+        return SessionSelection::input();
+    position -= candidates.input;
+    if (position < candidates.inbox)
+        return selectableTask(TaskSection::inbox, position, candidates.foldedQuery);
+    return selectableTask(TaskSection::completed, position - candidates.inbox, candidates.foldedQuery);
+}
+
+// The task at `index` of a section list, unless its row is hidden by the filter, is a completion shell
+// or stands for no item.
+std::optional<SessionSelection> SessionController::selectableTask(TaskSection section, qsizetype index,
+                                                                  const QString& foldedQuery) const {
+    const QUuid id = canonicalIDs(section).at(index);
+    if (m_completionShell && m_completionShell->itemID == id && m_completionShell->section == section)
+        return std::nullopt;
+    const SessionItem* item = m_itemsByID.find(id);
+    if (!item || (!foldedQuery.isEmpty() && !TextRules::searchTextContains(item->editorText(), foldedQuery)))
+        return std::nullopt;
+    return SessionSelection::task(id);
+}
+
+// The position of the selection among the candidates when its row is selectable, or -1.
+qsizetype SessionController::selectablePosition(const RowCandidates& candidates,
+                                                const SessionSelection& selection) const {
+    if (selection.kind() == SessionSelection::Kind::input)
+        return candidates.input ? candidates.working : -1;
+    const auto id = selection.taskID();
+    if (!id)
+        return -1;
+    qsizetype start = 0;
+    for (TaskSection section : {TaskSection::working, TaskSection::inbox, TaskSection::completed}) {
+        const qsizetype index = canonicalIDs(section).indexOf(*id);
+        if (index >= 0 && selectableTask(section, index, candidates.foldedQuery))
+            return start + index;
+        start += canonicalIDs(section).size() + (section == TaskSection::working ? candidates.input : 0);
     }
-    const qsizetype current = std::max<qsizetype>(selectable.indexOf(m_selection), 0);
-    const qsizetype target = std::clamp<qsizetype>(current + offset, 0, selectable.size() - 1);
-    if (selectable.at(target) == m_selection)
+    return -1;
+}
+
+// The next selectable candidate from `position` in direction `step`, or -1.
+qsizetype SessionController::nextSelectablePosition(const RowCandidates& candidates, qsizetype position,
+                                                    int step) const {
+    const qsizetype count = candidates.working + candidates.input + candidates.inbox +
+                            canonicalIDs(TaskSection::completed).size();
+    for (position += step; position >= 0 && position < count; position += step) {
+        if (selectableCandidate(candidates, position))
+            return position;
+    }
+    return -1;
+}
+
+void SessionController::moveSelection(int offset) {
+    const RowCandidates candidates = rowCandidates();
+    qsizetype position = selectablePosition(candidates, m_selection);
+    if (position < 0) {
+        // A selection without a selectable row steps as if from the first one.
+        position = nextSelectablePosition(candidates, -1, +1);
+        if (position < 0) {
+            publish(m_selection, defaultSelection());
+            return;
+        }
+    }
+    const int step = offset < 0 ? -1 : +1;
+    for (int remaining = std::abs(offset); remaining > 0; --remaining) {
+        const qsizetype next = nextSelectablePosition(candidates, position, step);
+        if (next < 0)
+            break;
+        position = next;
+    }
+    const SessionSelection target = *selectableCandidate(candidates, position);
+    if (target == m_selection)
         return;
-    publish(m_selection, selectable.at(target));
+    publish(m_selection, target);
     requestSelectionReveal();
 }
 
