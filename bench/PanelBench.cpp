@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -54,10 +55,10 @@ struct Window {
     }
 };
 
-QByteArray largeList() {
+QByteArray largeList(int tasksPerSection = 3334) {
     QByteArray contents;
     for (int section = 0; section < 3; ++section) {
-        for (int i = 0; i < 3334; ++i)
+        for (int i = 0; i < tasksPerSection; ++i)
             contents += "Task " + QByteArray::number(i) + " with a few more words to draw\n";
         contents += section < 2 ? "---\n" : "";
     }
@@ -68,15 +69,33 @@ struct LargeWindow : Window {
     LargeWindow() : Window(largeList()) {}
 };
 
-void BM_LayoutAfterSelectionStep(benchmark::State& state) {
-    LargeWindow window;
+void layOutAfterStep(Window& window, int step) {
     SessionController& session = window.document.sessionController();
-    for (auto _ : state) {
-        session.moveSelectionDown();
-        benchmark::DoNotOptimize(window.view.layoutRows().size());
-    }
+    step % 2 ? session.moveSelectionUp() : session.moveSelectionDown();
+    benchmark::DoNotOptimize(window.view.layoutRows().size());
 }
-BENCHMARK(BM_LayoutAfterSelectionStep)->Unit(benchmark::kMillisecond);
+
+// Seconds per step and layout on a 3-task list, the cost a step of any length of list should stay near.
+double smallListLayoutSeconds() {
+    Window small(largeList(1));
+    constexpr int rounds = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        layOutAfterStep(small, i);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+void BM_LayoutAfterSelectionStep(benchmark::State& state) {
+    const double smallStep = smallListLayoutSeconds();
+    Window window(largeList(int(state.range(0) / 3)));
+    int step = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        layOutAfterStep(window, step++);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["vs_3_tasks"] = elapsed / double(state.iterations()) / smallStep;
+}
+BENCHMARK(BM_LayoutAfterSelectionStep)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintVisibleRows(benchmark::State& state) {
     LargeWindow window;

@@ -76,11 +76,30 @@ void VeskPanelRootView::handleSessionChange() {
         m_lastRevealRevision = m_session.selectionRevealRevision();
         scheduleReveal();
     }
-    scheduleRelayout();
+    // A step changes no row but the heights of the rows it expands or collapses, which are remeasured
+    // on their own.
+    if (m_session.isApplyingSelectionStep())
+        viewport()->update();
+    else
+        scheduleRelayout();
 }
 
 void VeskPanelRootView::scheduleRelayout() {
     m_layoutDirty = true;
+    postLayoutUpdate();
+}
+
+// Only the height of the task's row changes; a shrinking shell keeps its own, so it needs the whole layout.
+void VeskPanelRootView::scheduleRowRemeasure(const QUuid& id) {
+    if (m_leavingShell) {
+        scheduleRelayout();
+        return;
+    }
+    m_rowsToRemeasure.insert(id);
+    postLayoutUpdate();
+}
+
+void VeskPanelRootView::postLayoutUpdate() {
     viewport()->update();
     if (m_relayoutPosted)
         return;
@@ -89,20 +108,26 @@ void VeskPanelRootView::scheduleRelayout() {
         this,
         [this] {
             m_relayoutPosted = false;
-            if (m_layoutDirty)
-                relayout();
+            updateLayout();
         },
         Qt::QueuedConnection);
 }
 
-const QList<VeskPanelRootView::LayoutRow>& VeskPanelRootView::layoutRows() {
+void VeskPanelRootView::updateLayout() {
     if (m_layoutDirty)
         relayout();
+    else if (!m_rowsToRemeasure.isEmpty())
+        remeasureRows();
+}
+
+const QList<VeskPanelRootView::LayoutRow>& VeskPanelRootView::layoutRows() {
+    updateLayout();
     return m_layout;
 }
 
 void VeskPanelRootView::relayout() {
     m_layoutDirty = false;
+    m_rowsToRemeasure.clear();
     refreshLineHeights();
     const QList<RenderedRow> all = m_session.renderedRows();
     QList<LayoutRow> rows;
@@ -111,6 +136,36 @@ void VeskPanelRootView::relayout() {
         appendSection(rows, y, section, all);
     m_layout = std::move(rows);
     m_contentHeight = y + listVerticalPadding;
+    finishLayout();
+}
+
+// The rows of the marked tasks get their heights measured again and every row is stacked anew, adding
+// the heights in the order a full layout does so that the tops come out the same to the last bit.
+void VeskPanelRootView::remeasureRows() {
+    const QSet<QUuid> ids = std::exchange(m_rowsToRemeasure, {});
+    double y = listVerticalPadding;
+    for (LayoutRow& row : m_layout) {
+        row.top = y;
+        const std::optional<QUuid> id = row.row ? taskRowItemID(*row.row) : std::nullopt;
+        if (id && ids.contains(*id)) {
+            row.textHeight = displayedTextHeight(*row.row);
+            row.height = (2 * rowPadding + row.textHeight) * row.progress;
+        }
+        y += row.height;
+    }
+    m_contentHeight = y + listVerticalPadding;
+    finishLayout();
+}
+
+std::optional<QUuid> VeskPanelRootView::taskRowItemID(const RenderedRow& row) {
+    if (const auto* task = row.as<RenderedRow::Task>())
+        return task->id;
+    if (const auto* shell = row.as<RenderedRow::CompletionShell>())
+        return shell->itemID;
+    return std::nullopt;
+}
+
+void VeskPanelRootView::finishLayout() {
     updateScrollRange();
     closeEditorsTheSessionClosed();
     syncInputEditor();

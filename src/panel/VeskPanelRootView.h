@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 class PanelKeyboardMonitor;
@@ -129,7 +130,13 @@ private:
     // Observing the session.
     void handleSessionChange();
     void scheduleRelayout();
+    void scheduleRowRemeasure(const QUuid& id);
+    void postLayoutUpdate();
+    void updateLayout();
     void relayout();
+    void remeasureRows();
+    void finishLayout();
+    static std::optional<QUuid> taskRowItemID(const RenderedRow& row);
     void updateScrollRange();
     void placeEditors();
     void syncInputEditor();
@@ -224,6 +231,7 @@ private:
     std::array<double, 3> m_collapsedLineHeights{};
     double m_contentHeight = 0;
     bool m_layoutDirty = true;
+    QSet<QUuid> m_rowsToRemeasure;
     bool m_relayoutPosted = false;
     QPointer<GrowingTextView> m_inputEditor;
     QPointer<GrowingTextView> m_inlineEditor;

@@ -46,7 +46,10 @@ void VeskPanelRootView::syncExpandedSelection() {
             syncSelectionPresentationState(*previous, false, false);
         if (expanded && expanded != previous)
             syncSelectionPresentationState(*expanded, true, animated);
-        scheduleRelayout();
+        for (const auto& id : {previous, expanded}) {
+            if (id)
+                scheduleRowRemeasure(*id);
+        }
     };
     if (const auto& edit = m_session.inlineEditState()) {
         apply(edit->itemID, true);
@@ -68,7 +71,7 @@ void VeskPanelRootView::syncExpandedSelection() {
                               return;
                           self->m_expandedSelectionTaskID = target;
                           self->syncSelectionPresentationState(*target, true, true);
-                          self->scheduleRelayout();
+                          self->scheduleRowRemeasure(*target);
                       });
 }
 
@@ -107,7 +110,7 @@ void VeskPanelRootView::animateHeight(const QUuid& id, double from, double to) {
     animation->setEasingCurve(expansionCurve());
     connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant& value) {
         m_selectionPresentationStates[id].animatedHeight = value.toDouble();
-        scheduleRelayout();
+        scheduleRowRemeasure(id);
         followRevealedRowGrowth(id);
     });
     connect(animation, &QVariantAnimation::finished, this, [this, id, animation] {

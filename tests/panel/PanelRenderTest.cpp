@@ -71,6 +71,32 @@ TEST_F(PanelRenderTest, TheSelectedRowExpandsAfterItRestsOnIt) {
     EXPECT_FALSE(view->selectionPresentationStates().value(ana).visibleExpanded);
 }
 
+// Steps remeasure only the rows they expand or collapse; the rows must stand where a full layout puts them.
+TEST_F(PanelRenderTest, StepsLeaveTheRowsWhereAFullLayoutPutsThem) {
+    OpenDocument& doc =
+        open("Work.vesk", "Call Ana\n> bring the lease\n> and the keys\nOther\n---\nP\n> a note\n"
+                          "---\nDone\n> line one\n> line two\n");
+    doc.panel->showPanel();
+    settle();
+    VeskPanelRootView* view = doc.panel->rootView();
+    const auto geometry = [&] {
+        QList<std::array<double, 3>> rows;
+        for (const auto& row : layout(doc))
+            rows.append({row.top, row.height, row.textHeight});
+        return rows;
+    };
+    doc.session().select(SessionSelection::none());
+    for (const bool down : {true, false, true, true, true, true, false}) {
+        down ? doc.session().moveSelectionDown() : doc.session().moveSelectionUp();
+        scheduler.advanceBy(std::chrono::milliseconds(300));
+        QTest::qWait(400); // the height springs open in real time
+        ASSERT_TRUE(view->expandedSelectionTaskID());
+        const auto stepped = geometry();
+        view->resize(view->width(), view->height() + 1); // lays every row out afresh
+        EXPECT_EQ(stepped, geometry()) << doc.session().selection().taskID()->toString().toStdString();
+    }
+}
+
 TEST_F(PanelRenderTest, RendersLightAndDarkActiveAndInactive) {
     const char* contents =
         "Call Ana\n> bring the lease\n> and the keys\nReview [the plan](https://example.com/plan) today\n"

@@ -54,6 +54,9 @@ public:
     // True while the spring-animated list change of a section move is being applied, so that views
     // observing `changed()` can animate it.
     bool isApplyingAnimatedListChange() const { return m_isApplyingAnimatedListChange; }
+    // True while an arrow-key step moves the selection and nothing else changes, so that views can
+    // leave the rest of their layout as it is.
+    bool isApplyingSelectionStep() const { return m_isApplyingSelectionStep; }
 
     // Rows and selection.
     QList<RenderedRow> renderedRows() const;
@@ -265,4 +268,5 @@ private:
     std::optional<QueuedAnimatedMove> m_queuedAnimatedMove;
     quint64 m_animatedMoveCount = 0;
     bool m_isApplyingAnimatedListChange = false;
+    bool m_isApplyingSelectionStep = false;
 };

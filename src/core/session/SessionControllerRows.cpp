@@ -2,6 +2,8 @@
 #include "core/TextRules.h"
 #include "core/session/SessionController.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 constexpr double emptySectionSpacerHeight = 12;
 }
@@ -230,6 +232,7 @@ void SessionController::moveSelection(int offset) {
     const SessionSelection target = *selectableCandidate(candidates, position);
     if (target == m_selection)
         return;
+    const QScopedValueRollback stepping(m_isApplyingSelectionStep, true);
     publish(m_selection, target);
     requestSelectionReveal();
 }
