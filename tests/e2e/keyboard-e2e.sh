@@ -247,7 +247,10 @@ link_click() {
   start "$vesk" "$profile/Work.vesk"
   activate "Work — 1 next"
   # The title's text starts 40 px from the left and "Read " takes 45 px: the address spans 85 to 280 px.
-  xdotool mousemove --window "$(window_id "Work — 1 next")" 180 "$first_next_row_y" click 1
+  # Links become clickable a moment after their text is shown, as a person's pointer would find them.
+  xdotool mousemove --window "$(window_id "Work — 1 next")" 180 "$first_next_row_y"
+  sleep 0.5
+  xdotool click 1
   if ! wait_for 'grep -qx "https://example.com/doc" "$home/opened" 2>/dev/null' 3; then
     xdotool key shift+l
     wait_for 'grep -qx "https://example.com/doc" "$home/opened" 2>/dev/null' 3 &&
