@@ -46,7 +46,7 @@ QByteArray RecoveryCopy::digest(const QByteArray& bytes) {
 }
 
 QString RecoveryCopy::folder() {
-    // The base directory specification ignores a relative path here.
+    // A relative XDG_STATE_HOME is not to be used; the default then applies.
     const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
     const QString state =
         QDir::isAbsolutePath(configured) ? configured : QDir::homePath() + QStringLiteral("/.local/state");
