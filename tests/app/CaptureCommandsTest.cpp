@@ -144,9 +144,7 @@ TEST(ShellCommands, ACaptureEndsInItsDestinationOrTellsWhyNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Shell shell;
-        AppController& app = shell.start();
-        shell.open(u"B.vesk"_s);
-        shell.open(u"A.vesk"_s);
+        AppController& app = shell.startWithAInFrontOfB();
         ASSERT_EQ(shell.activeName(), u"A.vesk"_s);
         const QList<QWidget*> windows = Shell::visibleWindows();
         ASSERT_FALSE(windows.isEmpty());
@@ -364,9 +362,7 @@ TEST(ShellCommands, TheClipboardGivesTextFirstThenTheImagesText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Shell shell;
-        AppController& app = shell.start();
-        shell.open(u"B.vesk"_s);
-        shell.open(u"A.vesk"_s);
+        AppController& app = shell.startWithAInFrontOfB();
         shell.pasteboard.text = c.text;
         shell.imageClipboard.held = c.image;
         QList<bool> busyAtAlerts;

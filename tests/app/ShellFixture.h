@@ -84,6 +84,13 @@ struct Shell : TestDesktop, FakeCaptureServices {
         return *controller;
     }
     AppController& app() { return *controller; }
+    // Started with two documents, A.vesk active and B.vesk behind it.
+    AppController& startWithAInFrontOfB() {
+        start();
+        open(u"B.vesk"_s);
+        open(u"A.vesk"_s);
+        return *controller;
+    }
 
     QString file(const QString& name, const QByteArray& contents) {
         const QString path = folder.filePath(name);
