@@ -61,8 +61,13 @@ bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event
     if (m_isDeliveringTypedAheadKey ||
         (m_callbacks.isSearchFieldFocused && m_callbacks.isSearchFieldFocused()))
         return false;
+    // Keys already going to an editor cost nothing more: the layout is not brought forward for them.
+    const bool inputSelected = m_session.selection() == SessionSelection::input();
+    const QWidget* open = inputSelected ? m_inputEditor.data() : m_inlineEditor.data();
+    if (open && QApplication::focusWidget() == open)
+        return false;
     GrowingTextView* editor = editorTakingKeys();
-    if (!editor || receiver == editor || QApplication::focusWidget() == editor)
+    if (!editor || receiver == editor)
         return false;
     m_isDeliveringTypedAheadKey = true;
     editor->setFocus(Qt::OtherFocusReason);
