@@ -334,7 +334,8 @@ GrowingTextView* VeskPanelRootView::makeEditor() {
 void VeskPanelRootView::syncInputEditor() {
     if (!m_session.isCreatingNewItem())
         return;
-    if (!m_inputEditor) {
+    const bool isNew = !m_inputEditor;
+    if (isNew) {
         m_inputEditor = makeEditor();
         m_inputEditor->setFont(PanelStyle::title3Font());
         m_inputEditor->onTextChanged = [this](const QString& text) { m_session.setInputDraft(text); };
@@ -347,6 +348,8 @@ void VeskPanelRootView::syncInputEditor() {
     }
     const bool isSelected = m_session.selection() == SessionSelection::input();
     m_inputEditor->setBoundText(m_session.inputDraft());
+    if (isNew)
+        m_inputEditor->moveCursor(QTextCursor::End);
     m_inputEditor->setBoundHeight(m_inputEditorHeight);
     m_inputEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
     m_inputEditor->setTextColor(isSelected ? selectedForegroundColor() : PanelStyle::labelColor(palette()));
@@ -366,6 +369,8 @@ void VeskPanelRootView::syncInlineEditor() {
         m_inlineEditorItemID = id;
         m_inlineEditor->setFont(PanelStyle::taskFont(*section));
         m_inlineEditor->setBoundText(edit->draftText);
+        // Editing goes on from the end of the text, as in any text field just opened.
+        m_inlineEditor->moveCursor(QTextCursor::End);
         m_inlineEditor->onTextChanged = [this](const QString& text) {
             m_session.updateInlineEditDraft(text);
         };

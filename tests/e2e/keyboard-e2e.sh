@@ -134,6 +134,18 @@ keys_after_editor() {
   wait_for 'visible_window "Work — 1 next"' || fail "h did not show the previous tab"
 }
 
+# Return opens the selected task for editing with the caret after its text, as any text field opens.
+edit_goes_on_at_the_end() {
+  printf 'Call Ana\n---\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  xdotool key Return
+  sleep 0.3
+  xdotool type --delay 30 " today"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana today\n---\n---' "the typed words did not follow the title"
+}
+
 # A second start hands its file over; the new tab takes the keys, not its search field.
 second_start() {
   printf 'Call Ana\n---\n---' >"$profile/Work.vesk"
@@ -259,7 +271,7 @@ link_click() {
   fi
 }
 
-for name in keys_after_editor second_start reactivation typed_ahead_on_long_list fast_moves \
+for name in keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
   fast_completions drag_keeps_selection link_click; do
   run_step "$name"
 done
