@@ -19,32 +19,21 @@ DocumentContext AppController::makeDocumentContext() {
     const QUuid id = document->id();
     QPointer<AppController> self(this);
     std::weak_ptr<VeskDocumentController> weakDocument = document;
-    document->onSelectedFileURLChange = [self, weakDocument](const std::optional<QString>& path) {
-        if (!self)
-            return;
-        if (path)
-            self->persistOpenDocuments();
-        const auto document = weakDocument.lock();
-        if (document && self->m_activeDocumentController == document.get())
-            emit self->changed();
-    };
+    connect(document.get(), &VeskDocumentController::selectedFileURLChanged, this,
+            [this, changedDocument = document.get()](const std::optional<QString>& path) {
+                if (path)
+                    persistOpenDocuments();
+                if (m_activeDocumentController == changedDocument)
+                    emit changed();
+            });
     auto panel =
         std::make_shared<VeskPanelController>(*document, m_services.document.scheduler, m_userDefaults);
-    panel->onBecameKey = [self, weakDocument] {
-        const auto document = weakDocument.lock();
-        if (!self || !document)
-            return;
-        self->setActiveDocumentController(document.get());
-        document->handleSafeSyncPoint();
-    };
-    panel->onTabOrderChanged = [self] {
-        if (self)
-            self->persistOpenDocuments();
-    };
-    panel->onCloseRequested = [self, id] {
-        if (self)
-            self->closeDocumentWindow(id);
-    };
+    connect(panel.get(), &VeskPanelController::becameKey, this, [this, keyDocument = document.get()] {
+        setActiveDocumentController(keyDocument);
+        keyDocument->handleSafeSyncPoint();
+    });
+    connect(panel.get(), &VeskPanelController::tabOrderChanged, this, [this] { persistOpenDocuments(); });
+    connect(panel.get(), &VeskPanelController::closeRequested, this, [this, id] { closeDocumentWindow(id); });
     const DocumentContext context{document, panel};
     m_documentContexts.insert(id, context);
     m_documentContextOrder.removeAll(id);

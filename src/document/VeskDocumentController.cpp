@@ -134,8 +134,7 @@ void VeskDocumentController::updateCurrentFileURL(const QString& path, bool keep
     }
     setFileURL(path);
     refreshCurrentFileObservation(path);
-    if (onSelectedFileURLChange)
-        onSelectedFileURLChange(path);
+    emit selectedFileURLChanged(path);
 }
 
 void VeskDocumentController::prepareForDisposal() {

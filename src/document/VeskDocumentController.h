@@ -66,9 +66,6 @@ public:
     SessionController& sessionController() { return m_sessionController; }
     const SessionController& sessionController() const { return m_sessionController; }
 
-    // Called with the new path whenever the file is set or follows a move.
-    std::function<void(const std::optional<QString>&)> onSelectedFileURLChange;
-
     const std::optional<QString>& selectedFileURL() const { return m_selectedFileURL; }
     SystemColor documentColor() const { return m_documentColor; }
     SyncState syncState() const { return m_syncState; }
@@ -91,6 +88,8 @@ public:
 signals:
     // Emitted after every change of the file, its colour or the sync state.
     void changed();
+    // The new path, whenever the file is set or follows a move.
+    void selectedFileURLChanged(const std::optional<QString>& path);
 
 private:
     // The title of every file-problem alert.

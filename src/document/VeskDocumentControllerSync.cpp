@@ -235,8 +235,7 @@ std::optional<QString> VeskDocumentController::recoveryLocationRefusal(const QSt
 void VeskDocumentController::handlePresentedItemMove(const QString& path) {
     adoptMovedFileURL(path);
     refreshCurrentFileObservation(path);
-    if (onSelectedFileURLChange)
-        onSelectedFileURLChange(path);
+    emit selectedFileURLChanged(path);
 }
 
 void VeskDocumentController::adoptMovedFileURL(const QString& path) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class QLineEdit;
 class QToolBar;
@@ -26,13 +25,13 @@ public:
     const QString& subtitle() const { return m_subtitle; }
     const QString& filePath() const { return m_filePath; }
 
-    // The window's delegate: a close request answered by the document, never by closing.
-    std::function<void()> onCloseRequested;
-    std::function<void()> onDidBecomeKey;
-    std::function<void()> onDidResignKey;
-
 signals:
     void metadataChanged();
+    // What the group hosting the page tells its delegate: a close request is answered by the document, never
+    // by closing.
+    void closeRequested();
+    void didBecomeKey();
+    void didResignKey();
 
 private:
     QToolBar* m_toolbar;

@@ -56,8 +56,8 @@ TabGroupWindow::TabGroupWindow(QSettings& settings)
         emit pagesChanged();
     });
     connect(m_tabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
-        if (index >= 0 && index < m_pages.size() && m_pages[index]->onCloseRequested)
-            m_pages[index]->onCloseRequested();
+        if (index >= 0 && index < m_pages.size())
+            emit m_pages[index]->closeRequested();
     });
 
     m_didRestoreSavedFrame = restoreGeometry(m_settings.value(frameKey).toByteArray());
@@ -126,8 +126,7 @@ void TabGroupWindow::removePage(DocumentWindow* page) {
         return;
     if (m_keyPage == page) {
         m_keyPage = nullptr;
-        if (page->onDidResignKey)
-            page->onDidResignKey();
+        emit page->didResignKey();
     }
     page->disconnect(this);
     m_pages.removeAt(index);
@@ -176,10 +175,10 @@ void TabGroupWindow::updateKeyPage() {
         return;
     DocumentWindow* previous = m_keyPage;
     m_keyPage = key;
-    if (previous && previous->onDidResignKey)
-        previous->onDidResignKey();
-    if (key && key->onDidBecomeKey)
-        key->onDidBecomeKey();
+    if (previous)
+        emit previous->didResignKey();
+    if (key)
+        emit key->didBecomeKey();
 }
 
 bool TabGroupWindow::event(QEvent* event) {
@@ -195,8 +194,8 @@ bool TabGroupWindow::event(QEvent* event) {
 
 void TabGroupWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (DocumentWindow* page = currentPage(); page && page->onCloseRequested)
-        page->onCloseRequested();
+    if (DocumentWindow* page = currentPage())
+        emit page->closeRequested();
 }
 
 void TabGroupWindow::moveEvent(QMoveEvent* event) {

@@ -53,9 +53,9 @@ void VeskPanelController::makePanel() {
                                             },
                                             [self] { return self && self->isSearchFieldFocused(); }});
     m_panel = new DocumentWindow(rootView);
-    m_panel->onCloseRequested = [this] { windowShouldClose(); };
-    m_panel->onDidBecomeKey = [this] { windowDidBecomeKey(); };
-    m_panel->onDidResignKey = [this] { windowDidResignKey(); };
+    connect(m_panel, &DocumentWindow::closeRequested, this, &VeskPanelController::windowShouldClose);
+    connect(m_panel, &DocumentWindow::didBecomeKey, this, &VeskPanelController::windowDidBecomeKey);
+    connect(m_panel, &DocumentWindow::didResignKey, this, &VeskPanelController::windowDidResignKey);
     QLineEdit* field = m_panel->searchField();
     field->setText(m_documentController.sessionController().filterQuery());
     field->installEventFilter(this);
@@ -101,9 +101,8 @@ void VeskPanelController::hidePanel() {
 void VeskPanelController::closePanel() {
     disconnect(m_tabWindowsObservation);
     if (m_panel) {
-        m_panel->onCloseRequested = nullptr;
-        m_panel->onDidBecomeKey = nullptr;
-        m_panel->onDidResignKey = nullptr;
+        // A page on its way out reports nothing more: its resignation would lay out a list about to go.
+        m_panel->disconnect(this);
         if (TabGroupWindow* group = tabGroup())
             group->removePage(m_panel);
         delete m_panel;
@@ -148,8 +147,7 @@ void VeskPanelController::insertTabbedWindow(VeskPanelController& other, qsizety
     group->insertPage(other.m_panel, index);
     refreshTabOrderObservation();
     other.refreshTabOrderObservation();
-    if (onTabOrderChanged)
-        onTabOrderChanged();
+    emit tabOrderChanged();
     refreshDisplayedMetadata();
     other.refreshDisplayedMetadata();
 }
@@ -174,8 +172,7 @@ void VeskPanelController::normalizeTabbedWindowOrder(const QList<VeskPanelContro
         controller->refreshTabOrderObservation();
         controller->refreshDisplayedMetadata();
     }
-    if (onTabOrderChanged)
-        onTabOrderChanged();
+    emit tabOrderChanged();
 }
 
 void VeskPanelController::refreshTabOrderObservation() {
@@ -186,8 +183,8 @@ void VeskPanelController::refreshTabOrderObservation() {
     QPointer<VeskPanelController> self(this);
     m_tabWindowsObservation = connect(group, &TabGroupWindow::pagesChanged, this, [this, self] {
         m_scheduler.post([self] {
-            if (self && self->onTabOrderChanged)
-                self->onTabOrderChanged();
+            if (self)
+                emit self->tabOrderChanged();
         });
     });
 }
@@ -230,8 +227,7 @@ void VeskPanelController::refreshDisplayedMetadata() {
 // MARK: - Delegate answers
 
 bool VeskPanelController::windowShouldClose() {
-    if (onCloseRequested)
-        onCloseRequested();
+    emit closeRequested();
     return false;
 }
 
@@ -241,8 +237,7 @@ void VeskPanelController::windowDidBecomeKey() {
     // list or its open editor.
     if (!rootView()->holdsFocus())
         rootView()->focusListOrEditor();
-    if (onBecameKey)
-        onBecameKey();
+    emit becameKey();
 }
 
 void VeskPanelController::windowDidResignKey() {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "panel/DocumentWindow.h"
 #include "panel/WindowState.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
-#include "panel/DocumentWindow.h"
 class QSettings;
 class Scheduler;
 class TabGroupWindow;
@@ -30,10 +29,6 @@ public:
     DocumentWindow* panel() const { return m_panel; }
     VeskPanelRootView* rootView() const;
     bool didRestoreSavedFrame() const { return m_didRestoreSavedFrame; }
-
-    std::function<void()> onBecameKey;
-    std::function<void()> onCloseRequested;
-    std::function<void()> onTabOrderChanged;
 
     void showPanel();
     void hidePanel();
@@ -59,6 +54,12 @@ public:
 
     // "N next".
     static QString itemCountLabel(qsizetype count);
+
+signals:
+    void becameKey();
+    void closeRequested();
+    // The tabs holding this window, or their order, changed.
+    void tabOrderChanged();
 
 private:
     void makePanel();

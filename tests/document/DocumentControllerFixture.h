@@ -22,9 +22,9 @@ protected:
     using SyncState = VeskDocumentController::SyncState;
 
     DocumentControllerFixture() {
-        controller->onSelectedFileURLChange = [this](const std::optional<QString>& path) {
-            reportedPaths.append(path.value_or(QString()));
-        };
+        QObject::connect(
+            controller.get(), &VeskDocumentController::selectedFileURLChanged,
+            [this](const std::optional<QString>& path) { reportedPaths.append(path.value_or(QString())); });
     }
 
     ~DocumentControllerFixture() override {

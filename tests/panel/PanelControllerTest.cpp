@@ -54,7 +54,7 @@ TEST_F(PanelControllerTest, CloseRequestsAreAnsweredByTheDocumentNeverByClosing)
     doc.panel->showPanel();
     EXPECT_FALSE(doc.panel->windowShouldClose());
     int requests = 0;
-    doc.panel->onCloseRequested = [&] { ++requests; };
+    QObject::connect(doc.panel.get(), &VeskPanelController::closeRequested, [&] { ++requests; });
     doc.panel->panel()->tabGroup()->close();
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(doc.panel->panel()->tabGroup()->isVisible());
@@ -76,7 +76,7 @@ TEST_F(PanelControllerTest, NewWindowsJoinTheFrontGroupAndTabsCanBeReordered) {
     EXPECT_EQ(a.panel->tabGroupIdentity(), c.panel->tabGroupIdentity());
 
     int changes = 0;
-    a.panel->onTabOrderChanged = [&] { ++changes; };
+    QObject::connect(a.panel.get(), &VeskPanelController::tabOrderChanged, [&] { ++changes; });
     a.panel->insertTabbedWindow(*c.panel, -3);
     EXPECT_EQ(order(), QStringList({"C", "A", "B"}));
     a.panel->insertTabbedWindow(*c.panel, 99);
