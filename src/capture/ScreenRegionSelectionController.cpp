@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QScreen>
 
 ScreenRegionSelectionController::ScreenRegionSelectionController(Scheduler& scheduler,
@@ -56,19 +55,11 @@ std::unique_ptr<ScreenSelectionPanel> ScreenRegionSelectionController::makePanel
                                                                                  bool desktopShowsThrough) {
     auto panel = std::make_unique<ScreenSelectionPanel>(screen);
     ScreenSelectionView* view = panel->view();
-    QPointer<ScreenRegionSelectionController> self(this);
-    view->onMouseDown = [self](QPointF point) {
-        if (self)
-            self->beginSelection(point);
-    };
-    view->onMouseDragged = [self](QPointF point) {
-        if (self)
-            self->updateSelection(point);
-    };
-    view->onMouseUp = [self](QPointF point) {
-        if (self)
-            self->completeSelection(point);
-    };
+    connect(view, &ScreenSelectionView::mousePressed, this, &ScreenRegionSelectionController::beginSelection);
+    connect(view, &ScreenSelectionView::mouseDragged, this,
+            &ScreenRegionSelectionController::updateSelection);
+    connect(view, &ScreenSelectionView::mouseReleased, this,
+            &ScreenRegionSelectionController::completeSelection);
     // Without a compositor a translucent window shows black: the panel shows a picture of the screen,
     // taken before any panel covers it, instead.
     if (m_frozenScreen)

@@ -54,16 +54,16 @@ std::optional<QRectF> ScreenSelectionView::holeInView() const {
 }
 
 void ScreenSelectionView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && onMouseDown)
-        onMouseDown(event->globalPosition());
+    if (event->button() == Qt::LeftButton)
+        emit mousePressed(event->globalPosition());
 }
 
 void ScreenSelectionView::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) && onMouseDragged)
-        onMouseDragged(event->globalPosition());
+    if (event->buttons() & Qt::LeftButton)
+        emit mouseDragged(event->globalPosition());
 }
 
 void ScreenSelectionView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && onMouseUp)
-        onMouseUp(event->globalPosition());
+    if (event->button() == Qt::LeftButton)
+        emit mouseReleased(event->globalPosition());
 }

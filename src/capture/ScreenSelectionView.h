@@ -3,7 +3,6 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 // Covers one screen: dims it, cuts the selected rectangle out of the dimming with a white outline just
@@ -14,15 +13,16 @@ class ScreenSelectionView final : public QWidget {
 public:
     explicit ScreenSelectionView(QWidget* parent);
 
-    std::function<void(QPointF)> onMouseDown;
-    std::function<void(QPointF)> onMouseDragged;
-    std::function<void(QPointF)> onMouseUp;
-
     // The rectangle to cut out, in global coordinates; each screen shows the part that lies on it.
     void setSelectionRectInScreen(const QRectF& rect);
     // A picture of the screen to draw under the dimming, for desktops that cannot show through a
     // translucent window.
     void setBackdrop(const QPixmap& backdrop) { m_backdrop = backdrop; }
+
+signals:
+    void mousePressed(QPointF global);
+    void mouseDragged(QPointF global);
+    void mouseReleased(QPointF global);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

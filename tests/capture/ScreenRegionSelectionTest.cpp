@@ -65,9 +65,9 @@ protected:
     // Straight to the controller, at positions finer than mouse events carry.
     static void dragExactly(QPointF from, QPointF to) {
         ScreenSelectionView* view = viewAt(from);
-        view->onMouseDown(from);
-        view->onMouseDragged(to);
-        view->onMouseUp(to);
+        emit view->mousePressed(from);
+        emit view->mouseDragged(to);
+        emit view->mouseReleased(to);
     }
 
     ManualScheduler scheduler;

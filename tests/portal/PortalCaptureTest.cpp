@@ -86,10 +86,10 @@ protected:
 
     // Drags over the text; on the way the view must show the portal's picture in the hole.
     void chooseRegion(ScreenSelectionView* view) {
-        view->onMouseDown({105, 105});
-        view->onMouseDragged({695, 245});
+        emit view->mousePressed({105, 105});
+        emit view->mouseDragged({695, 245});
         backdropInHole = view->grab().toImage().pixelColor(110, 110);
-        view->onMouseUp({695, 245});
+        emit view->mouseReleased({695, 245});
     }
 
     static TesseractTextRecognizer* recognizer;
@@ -229,9 +229,9 @@ TEST_F(PortalShellTest, TheCaptureShortcutAddsTheTextOfTheChosenRegionToTheOpenF
     portal.activate(AppController::captureScreenTaskShortcutName);
     ASSERT_TRUE(settleUntil([] { return shownSelectionView() != nullptr; }));
     ScreenSelectionView* view = shownSelectionView();
-    view->onMouseDown({105, 105});
-    view->onMouseDragged({695, 245});
-    view->onMouseUp({695, 245});
+    emit view->mousePressed({105, 105});
+    emit view->mouseDragged({695, 245});
+    emit view->mouseReleased({695, 245});
 
     EXPECT_TRUE(settleUntil([&] { return contents(path) != "A\n---\n---\n"; }));
     EXPECT_EQ(contents(path), "A\n---\nBuy milk and eggs\n> Call the bakery before noon\n---\n");
