@@ -118,11 +118,9 @@ void AppController::startAppShellIfNeeded() {
     if (m_hasStartedShell)
         return;
     m_hasStartedShell = true;
-    QPointer<AppController> self(this);
-    m_statusItemController = std::make_unique<StatusItemController>([self] {
-        if (self)
-            self->togglePanel();
-    });
+    m_statusItemController = std::make_unique<StatusItemController>();
+    connect(m_statusItemController.get(), &StatusItemController::toggleRequested, this,
+            &AppController::togglePanel);
     m_statusItemController->setVisible(m_showMenuBarIcon);
     updateMenuBarCount();
     registerGlobalShortcuts();
@@ -195,16 +193,11 @@ void AppController::setShowMenuBarIcon(bool show) {
 
 WelcomeWindowController& AppController::welcomeWindowController() {
     if (!m_welcomeWindowController) {
-        QPointer<AppController> self(this);
-        m_welcomeWindowController = std::make_unique<WelcomeWindowController>(
-            [self] {
-                if (self)
-                    self->createNewVeskFile();
-            },
-            [self] {
-                if (self)
-                    self->openFile();
-            });
+        m_welcomeWindowController = std::make_unique<WelcomeWindowController>();
+        connect(m_welcomeWindowController.get(), &WelcomeWindowController::newFileRequested, this,
+                &AppController::createNewVeskFile);
+        connect(m_welcomeWindowController.get(), &WelcomeWindowController::openFileRequested, this,
+                qOverload<>(&AppController::openFile));
     }
     return *m_welcomeWindowController;
 }

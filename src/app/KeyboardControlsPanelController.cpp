@@ -19,24 +19,24 @@ constexpr QSize panelSize(420, 550);
 
 // The panel window: Shift+? hides it like the command that showed it.
 class KeyboardControlsPanel final : public QWidget {
+    Q_OBJECT
+
 public:
-    explicit KeyboardControlsPanel(std::function<void()> onToggleKeyboardControls)
-        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
-          m_onToggle(std::move(onToggleKeyboardControls)) {}
+    KeyboardControlsPanel() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {}
+
+signals:
+    void toggleRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const auto modifiers = event->modifiers() &
                                (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (modifiers == Qt::ShiftModifier && event->text() == u"?") {
-            m_onToggle();
+            emit toggleRequested();
             return;
         }
         QWidget::keyPressEvent(event);
     }
-
-private:
-    std::function<void()> m_onToggle;
 };
 
 // Asks for the whole height of its content at the panel's width, where a plain scroll area would ask for a
@@ -172,7 +172,9 @@ void KeyboardControlsPanelController::togglePanel() {
 }
 
 void KeyboardControlsPanelController::makePanel() {
-    m_panel = new KeyboardControlsPanel([this] { togglePanel(); });
+    auto* panel = new KeyboardControlsPanel;
+    QObject::connect(panel, &KeyboardControlsPanel::toggleRequested, panel, [this] { togglePanel(); });
+    m_panel = panel;
     m_panel->setWindowTitle(QStringLiteral("Keyboard Controls"));
     m_panel->setObjectName(QStringLiteral("KeyboardControlsPanel"));
     m_panel->setMinimumSize(panelSize);
@@ -200,3 +202,5 @@ void KeyboardControlsPanelController::showPanel() {
         m_panel->move(screen.center() - m_panel->rect().center());
     SmallWindows::bringToFront(m_panel);
 }
+
+#include "KeyboardControlsPanelController.moc"

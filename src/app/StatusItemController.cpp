@@ -4,22 +4,20 @@
 
 #include <QSystemTrayIcon>
 
-StatusItemController::StatusItemController(std::function<void()> onToggle)
-    : m_statusItem(std::make_unique<QSystemTrayIcon>()), m_onToggle(std::move(onToggle)) {
+StatusItemController::StatusItemController(QObject* parent)
+    : QObject(parent), m_statusItem(new QSystemTrayIcon(this)) {
     configureButton();
 }
-
-StatusItemController::~StatusItemController() = default;
 
 void StatusItemController::configureButton() {
     m_statusItem->setIcon(AppIcons::trayIcon(QString()));
     m_statusItem->setToolTip(QStringLiteral("Vesk"));
     m_accessibilityLabel = QStringLiteral("Vesk");
-    QObject::connect(m_statusItem.get(), &QSystemTrayIcon::activated, m_statusItem.get(),
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger && m_onToggle)
-                             m_onToggle();
-                     });
+    connect(m_statusItem, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    emit toggleRequested();
+            });
 }
 
 void StatusItemController::updateCount(qsizetype count, const QString& description) {

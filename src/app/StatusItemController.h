@@ -1,17 +1,17 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <functional>
-#include <memory>
 
 class QSystemTrayIcon;
 
 // The tray icon: the number of Next tasks across the open files, and a click that shows or hides the
 // document windows.
-class StatusItemController {
+class StatusItemController final : public QObject {
+    Q_OBJECT
+
 public:
-    explicit StatusItemController(std::function<void()> onToggle);
-    ~StatusItemController();
+    explicit StatusItemController(QObject* parent = nullptr);
 
     void updateCount(qsizetype count, const QString& description);
     void setVisible(bool visible);
@@ -21,11 +21,13 @@ public:
     QString toolTip() const;
     bool isVisible() const;
 
+signals:
+    void toggleRequested();
+
 private:
     void configureButton();
 
-    std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    std::function<void()> m_onToggle;
+    QSystemTrayIcon* m_statusItem;
     QString m_title;
     QString m_accessibilityLabel;
 };

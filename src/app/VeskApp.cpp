@@ -68,10 +68,9 @@ VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(ins
     Parts& parts = *m_parts;
     QApplication::setWindowIcon(AppIcons::applicationIcon());
     TabGroupWindow::setWindowDecorator([&parts](QMainWindow* window) { parts.menus.install(window); });
-    parts.appController.welcomeWindowController().onWindowMade = [&parts](QWidget* window) {
-        parts.menus.install(window);
-    };
-    parts.menus.onRevealFile = [&parts] {
+    QObject::connect(&parts.appController.welcomeWindowController(), &WelcomeWindowController::windowMade,
+                     &parts.menus, &VeskMenus::install);
+    QObject::connect(&parts.menus, &VeskMenus::revealFileRequested, &parts.appController, [&parts] {
         const auto path = parts.appController.activeFileURL();
         if (path && !DesktopWorkspace::revealFile(*path))
             parts.alerts.runModal(
@@ -79,8 +78,9 @@ VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(ins
                  QStringLiteral("No file manager answered, and the folder “%1” couldn’t be opened.")
                      .arg(QFileInfo(*path).absolutePath()),
                  {}});
-    };
-    parts.menus.onShowSettings = [&parts] { parts.appController.showSettings(); };
+    });
+    QObject::connect(&parts.menus, &VeskMenus::settingsRequested, &parts.appController,
+                     &AppController::showSettings);
 }
 
 VeskApp::~VeskApp() {

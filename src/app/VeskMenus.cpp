@@ -41,10 +41,8 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
                            [&app] { app.createNewVeskFile(); });
     m_open =
         makeAction(QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), [&app] { app.openFile(); });
-    m_showInFileManager = makeAction(QStringLiteral("Show in File Manager"), {}, [this] {
-        if (onRevealFile)
-            onRevealFile();
-    });
+    m_showInFileManager =
+        makeAction(QStringLiteral("Show in File Manager"), {}, [this] { emit revealFileRequested(); });
     m_close = makeAction(QStringLiteral("Close"), QKeySequence(Qt::CTRL | Qt::Key_W),
                          [this] { performCloseWindow(); });
     // Leaves at once: asking the windows to close first would close documents, which would then not
@@ -83,10 +81,8 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
     m_showKeyboardControls =
         makeAction(QStringLiteral("Show Keyboard Controls"), QKeySequence(QStringLiteral("?")),
                    [&app] { app.toggleKeyboardControls(); });
-    m_settings = makeAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] {
-        if (onShowSettings)
-            onShowSettings();
-    });
+    m_settings = makeAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                            [this] { emit settingsRequested(); });
     m_quit->setMenuRole(QAction::QuitRole);
     m_settings->setMenuRole(QAction::PreferencesRole);
     connect(&m_appController, &AppController::changed, this, &VeskMenus::refresh);

@@ -22,11 +22,12 @@ public:
     void install(QWidget* window);
     void refresh();
 
-    // Hooks for the commands that live outside the controller.
-    std::function<void()> onShowSettings;
-    std::function<void()> onRevealFile;
-
     QAction* action(const QString& title) const;
+
+signals:
+    // The commands that live outside the controller.
+    void settingsRequested();
+    void revealFileRequested();
 
 private:
     QAction* makeAction(const QString& title, const QKeySequence& shortcut, std::function<void()> trigger);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr QSize windowSize(490, 610);
 
-QWidget* makeWelcomeView(const std::function<void()>& onNewFile, const std::function<void()>& onOpenFile) {
+QWidget* makeWelcomeView(WelcomeWindowController* controller) {
     auto* view = new QWidget;
     auto* outer = new QVBoxLayout(view);
     outer->setContentsMargins(32, 0, 32, 0);
@@ -60,8 +60,9 @@ QWidget* makeWelcomeView(const std::function<void()>& onNewFile, const std::func
         buttons->addWidget(button);
     }
     buttons->addStretch();
-    QObject::connect(newFile, &QPushButton::clicked, view, [onNewFile] { onNewFile(); });
-    QObject::connect(openFile, &QPushButton::clicked, view, [onOpenFile] { onOpenFile(); });
+    QObject::connect(newFile, &QPushButton::clicked, controller, &WelcomeWindowController::newFileRequested);
+    QObject::connect(openFile, &QPushButton::clicked, controller,
+                     &WelcomeWindowController::openFileRequested);
     outer->addSpacing(32);
     outer->addLayout(buttons);
     outer->addStretch();
@@ -70,9 +71,7 @@ QWidget* makeWelcomeView(const std::function<void()>& onNewFile, const std::func
 
 } // namespace
 
-WelcomeWindowController::WelcomeWindowController(std::function<void()> onNewFile,
-                                                 std::function<void()> onOpenFile)
-    : m_onNewFile(std::move(onNewFile)), m_onOpenFile(std::move(onOpenFile)) {}
+WelcomeWindowController::WelcomeWindowController(QObject* parent) : QObject(parent) {}
 
 WelcomeWindowController::~WelcomeWindowController() {
     delete m_window;
@@ -88,12 +87,11 @@ void WelcomeWindowController::makeWindow() {
     m_window->layout()->setContentsMargins(0, 0, 0, 0);
     if (const QScreen* screen = QApplication::primaryScreen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
-    if (onWindowMade)
-        onWindowMade(m_window);
+    emit windowMade(m_window);
 }
 
 void WelcomeWindowController::refreshContent() {
-    SmallWindows::replaceContent(m_window, makeWelcomeView(m_onNewFile, m_onOpenFile));
+    SmallWindows::replaceContent(m_window, makeWelcomeView(this));
 }
 
 void WelcomeWindowController::showWindow() {
