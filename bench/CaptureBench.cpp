@@ -1,6 +1,6 @@
 // The first recognition after start-up, from the mouse release to the lines, with and without the engine
 // loaded while the region was being chosen (about a third of a second of dragging, not timed).
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/capture/TesseractTextRecognizer.h"
 
 #include <QEventLoop>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "app/WelcomeWindowController.h"
 #include "core/Scheduler.h"
 #include "platform/Alerts.h"
-#include "platform/GlobalShortcuts.h"
+#include "platform/shortcuts/GlobalShortcuts.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/PreferencesView.h"
 
 #include "app/AppController.h"
-#include "platform/GlobalShortcutRecorder.h"
+#include "platform/shortcuts/GlobalShortcutRecorder.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -13,13 +13,13 @@
 #include "platform/DesktopLinkOpener.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/DialogFilePanels.h"
-#include "platform/GlobalShortcuts.h"
 #include "platform/InotifyFileObserver.h"
 #include "platform/MessageBoxAlerts.h"
 #include "platform/QtScheduler.h"
-#include "platform/SessionBackends.h"
-#include "platform/SyslogSystemLog.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/capture/SyslogSystemLog.h"
+#include "platform/capture/TesseractTextRecognizer.h"
+#include "platform/session/SessionBackends.h"
+#include "platform/shortcuts/GlobalShortcuts.h"
 
 #include <QApplication>
 #include <QFileInfo>

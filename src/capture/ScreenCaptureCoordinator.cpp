@@ -2,10 +2,10 @@
 
 #include "capture/ScreenRegionSelector.h"
 #include "core/TextRules.h"
-#include "platform/ScreenAccess.h"
-#include "platform/ScreenSnapshotSource.h"
-#include "platform/Screenshotter.h"
-#include "platform/SystemLog.h"
+#include "platform/capture/ScreenAccess.h"
+#include "platform/capture/ScreenSnapshotSource.h"
+#include "platform/capture/Screenshotter.h"
+#include "platform/capture/SystemLog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 #include "core/Scheduler.h"
 #include "core/UserFacingError.h"
 #include "core/capture/CapturedTaskText.h"
-#include "platform/CommandRunner.h"
-#include "platform/TextRecognizer.h"
+#include "platform/capture/CommandRunner.h"
+#include "platform/capture/TextRecognizer.h"
 
 #include <QObject>
 #include <QRect>

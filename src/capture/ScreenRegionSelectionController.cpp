@@ -3,8 +3,8 @@
 #include "capture/ScreenSelectionPanel.h"
 #include "capture/ScreenSelectionView.h"
 #include "core/Scheduler.h"
-#include "platform/DesktopCompositing.h"
-#include "platform/Screenshotter.h"
+#include "platform/capture/DesktopCompositing.h"
+#include "platform/capture/Screenshotter.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/FileBookmarks.h"
 #include "platform/InotifyFileObserver.h"
-#include "platform/X11GlobalShortcuts.h"
+#include "platform/shortcuts/X11GlobalShortcuts.h"
 #include "support/FakeServices.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"

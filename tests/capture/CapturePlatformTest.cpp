@@ -1,5 +1,5 @@
-#include "platform/QtScreenshotter.h"
-#include "platform/SystemLog.h"
+#include "platform/capture/QtScreenshotter.h"
+#include "platform/capture/SystemLog.h"
 #include "support/QtPrinters.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "core/capture/CapturedTaskText.h"
-#include "platform/PreparedTextImage.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/capture/PreparedTextImage.h"
+#include "platform/capture/TesseractTextRecognizer.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
 #include "platform/QtScheduler.h"
-#include "platform/QtScreenshotter.h"
-#include "platform/TesseractTextRecognizer.h"
-#include "platform/X11ScreenAccess.h"
+#include "platform/capture/QtScreenshotter.h"
+#include "platform/capture/TesseractTextRecognizer.h"
+#include "platform/capture/X11ScreenAccess.h"
 #include "support/QtPrinters.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PortalShortcut.h"
+#include "platform/shortcuts/PortalShortcut.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>

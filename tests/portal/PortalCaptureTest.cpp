@@ -9,9 +9,9 @@
 #include "capture/ScreenSelectionPanel.h"
 #include "capture/ScreenSelectionView.h"
 #include "platform/QtScheduler.h"
-#include "platform/ScreenSnapshotSource.h"
-#include "platform/SessionBackends.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/capture/ScreenSnapshotSource.h"
+#include "platform/capture/TesseractTextRecognizer.h"
+#include "platform/session/SessionBackends.h"
 #include "support/QtPrinters.h"
 #include "support/TestDesktop.h"
 

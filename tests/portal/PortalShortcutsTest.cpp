@@ -1,9 +1,9 @@
 // The shortcuts of a Wayland session through the fake portal: what is bound, what runs on a release, and
 // what the user reads under the recorder.
 #include "PortalTest.h"
-#include "platform/GlobalShortcutRecorder.h"
-#include "platform/PortalGlobalShortcuts.h"
-#include "platform/SessionBackends.h"
+#include "platform/session/SessionBackends.h"
+#include "platform/shortcuts/GlobalShortcutRecorder.h"
+#include "platform/shortcuts/PortalGlobalShortcuts.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>

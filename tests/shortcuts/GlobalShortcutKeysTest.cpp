@@ -1,6 +1,6 @@
 // The one table between stored key codes, Qt keys and X11 keysyms, the modifier flags, and display texts.
 #include "ShortcutPrinters.h"
-#include "platform/GlobalShortcut.h"
+#include "platform/shortcuts/GlobalShortcut.h"
 #include "support/QtPrinters.h"
 
 #include <QKeySequence>

@@ -1,10 +1,10 @@
 // The facility and its recorder on the off-screen platform: no X11, so nothing is grabbed, but storing,
 // recording and the problem sentence work as in the preferences view.
-#include "platform/GlobalShortcutRecorder.h"
+#include "platform/shortcuts/GlobalShortcutRecorder.h"
 
 #include "ShortcutPrinters.h"
-#include "platform/GlobalShortcutStore.h"
-#include "platform/X11GlobalShortcuts.h"
+#include "platform/shortcuts/GlobalShortcutStore.h"
+#include "platform/shortcuts/X11GlobalShortcuts.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>

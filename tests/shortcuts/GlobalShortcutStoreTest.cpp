@@ -1,5 +1,5 @@
 // The stored form of the named shortcuts, read back from the settings file as the next start reads it.
-#include "platform/GlobalShortcutStore.h"
+#include "platform/shortcuts/GlobalShortcutStore.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,8 +1,8 @@
 // Real key grabs on a private X server: keys come from xdotool, and a second X connection plays the other
 // program that may hold a combination.
 #include "ShortcutPrinters.h"
-#include "platform/GlobalShortcutRecorder.h"
-#include "platform/X11GlobalShortcuts.h"
+#include "platform/shortcuts/GlobalShortcutRecorder.h"
+#include "platform/shortcuts/X11GlobalShortcuts.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractNativeEventFilter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalShortcut.h"
+#include "platform/shortcuts/GlobalShortcut.h"
 
 #include <ostream>
 

@@ -2,11 +2,11 @@
 
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelector.h"
-#include "platform/CommandRunner.h"
-#include "platform/ScreenAccess.h"
-#include "platform/Screenshotter.h"
-#include "platform/SystemLog.h"
-#include "platform/TextRecognizer.h"
+#include "platform/capture/CommandRunner.h"
+#include "platform/capture/ScreenAccess.h"
+#include "platform/capture/Screenshotter.h"
+#include "platform/capture/SystemLog.h"
+#include "platform/capture/TextRecognizer.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/shortcuts/GlobalShortcut.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The system-wide keyboard shortcuts of the program, by name. The combinations are kept in the settings; how
+// they reach the program depends on the session (X11 key grabs, or the desktop's portal). The action of a
+// name runs on the main thread, from the event loop, when its combination is released.
+class GlobalShortcuts : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Stores the initial combination of a name when nothing is stored for it yet (and says so with
+    // shortcutChanged).
+    virtual void define(const QString& name, const GlobalShortcut& initial) = 0;
+    virtual std::optional<GlobalShortcut> shortcut(const QString& name) const = 0;
+    // Stores the combination (none clears it) and sets it up in place of the old one.
+    virtual void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) = 0;
+    // The action of a name, one per name; a name is set up only once it has an action.
+    virtual void onKeyUp(const QString& name, std::function<void()> action) = 0;
+
+    // What the user should know about the name's combination, as a sentence: why it does not work
+    // system-wide, or that the desktop chose another; none when it works as stored or has no combination.
+    virtual std::optional<QString> problem(const QString& name) const = 0;
+    // Why no shortcut can work system-wide in this session, as a sentence for the user; none when they can.
+    virtual std::optional<QString> unavailableReason() const = 0;
+    // The display text of the name's combination; "Not set" when it has none.
+    virtual QString displayText(const QString& name) const = 0;
+    // The name other than `except` whose stored combination is `shortcut`, if any.
+    virtual std::optional<QString> nameUsing(const GlobalShortcut& shortcut,
+                                             const QString& except = {}) const = 0;
+
+    // While suspended nothing is grabbed, so a recorder sees the keys of a combination that is in use.
+    virtual void setGrabsSuspended(bool suspended) = 0;
+    // Asks again for combinations another program held: it may have let them go since.
+    virtual void retryRefusedGrabs() = 0;
+
+signals:
+    void shortcutChanged(const QString& name);
+    void problemChanged(const QString& name);
+};
