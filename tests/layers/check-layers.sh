@@ -39,6 +39,8 @@ while IFS=: read -r file line text; do
   layer_of "${file#"$source_root"/src/}"
   layer=$REPLY
   if [[ $quote == '"' ]]; then
+    # A name without a folder is the file's own neighbour, such as its generated .moc.
+    [[ $header == */* ]] || continue
     layer_of "$header"
     [[ " ${may_use[$layer]-} " == *" $REPLY "* ]] && continue
   else
