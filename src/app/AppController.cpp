@@ -27,7 +27,7 @@ const QString AppController::togglePanelShortcutName = QStringLiteral("togglePan
 const QString AppController::captureScreenTaskShortcutName = QStringLiteral("captureScreenTask");
 
 AppController::AppController(QSettings& userDefaults, const Services& services, QObject* parent)
-    : QObject(parent), m_userDefaults(userDefaults), m_services(services) {
+    : QObject(parent), m_userDefaults(userDefaults), m_services(services), m_recentFiles(userDefaults) {
     const QVariant stored = m_userDefaults.value(showMenuBarIconKey);
     // Only a stored Boolean counts; anything else reads as the default.
     m_showMenuBarIcon =
@@ -41,7 +41,7 @@ AppController::AppController(QSettings& userDefaults, const Services& services, 
     migratePersistedHotKeyIfNeeded();
     s_shared = this;
     ShellCommands::setShared(this);
-    loadRecentFiles();
+    connect(&m_recentFiles, &RecentFiles::changed, this, &AppController::changed);
 }
 
 // An older setting kept the show-or-hide shortcut as a key code and modifier names.

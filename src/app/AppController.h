@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DocumentContext.h"
-#include "app/RecentFileEntry.h"
+#include "app/RecentFiles.h"
 #include "panel/ShellCommands.h"
 
 #include <QHash>
@@ -75,9 +75,9 @@ public:
     QList<DocumentContext> orderedDocumentContexts() const;
 
     // Recent files.
-    const QList<RecentFileEntry>& recentFiles() const { return m_recentFiles; }
+    const QList<RecentFileEntry>& recentFiles() const { return m_recentFiles.entries(); }
     void openRecentFile(const RecentFileEntry& entry);
-    void clearRecentFiles();
+    void clearRecentFiles() { m_recentFiles.clear(); }
 
     // The tray icon.
     bool showMenuBarIcon() const { return m_showMenuBarIcon; }
@@ -136,12 +136,7 @@ private:
     QList<QPointer<QWidget>> visibleProgramWindows() const;
     void migratePersistedHotKeyIfNeeded();
 
-    // Restore and recent files.
-    void loadRecentFiles();
-    void recordRecentFile(const QString& path);
-    void removeRecentFile(const RecentFileEntry& entry);
-    void setRecentFiles(const QList<RecentFileEntry>& entries);
-    void persistRecentFiles();
+    // Restore.
     void persistOpenDocuments();
     void persistOpenDocuments(const QStringList& paths);
     QStringList orderedOpenDocumentURLs() const;
@@ -151,6 +146,7 @@ private:
 
     QSettings& m_userDefaults;
     Services m_services;
+    RecentFiles m_recentFiles;
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<WelcomeWindowController> m_welcomeWindowController;
     std::unique_ptr<KeyboardControlsPanelController> m_keyboardControlsPanelController;
@@ -164,6 +160,5 @@ private:
     bool m_isRestoringOpenDocuments = false;
     QStringList m_lastPersistedOpenDocumentURLs;
     QPointer<VeskDocumentController> m_activeDocumentController;
-    QList<RecentFileEntry> m_recentFiles;
     bool m_showMenuBarIcon = true;
 };

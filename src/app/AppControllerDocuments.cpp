@@ -133,7 +133,7 @@ void AppController::createNewVeskFile() {
         presentErrorAlert(error.description());
         return;
     }
-    recordRecentFile(*path);
+    m_recentFiles.record(*path);
     persistOpenDocuments();
     setActiveDocumentController(context.documentController.get());
     revealDocumentContext(context);
@@ -155,7 +155,7 @@ QString AppController::filePanelStartFolder() const {
 
 bool AppController::openFile(const QString& path, bool keepingExistingAccess) {
     if (const auto open = documentContext(path)) {
-        recordRecentFile(path);
+        m_recentFiles.record(path);
         setActiveDocumentController(open->documentController.get());
         revealDocumentContext(*open);
         return true;
@@ -169,7 +169,7 @@ bool AppController::openFile(const QString& path, bool keepingExistingAccess) {
         return false;
     }
     tabContextIntoExistingWindowIfPossible(context);
-    recordRecentFile(path);
+    m_recentFiles.record(path);
     persistOpenDocuments();
     setActiveDocumentController(context.documentController.get());
     revealDocumentContext(context);

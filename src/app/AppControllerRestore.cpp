@@ -1,5 +1,6 @@
-// The files reopened at launch and the recent files, both kept in the settings as bookmarks.
+// The files reopened at launch, kept in the settings as bookmarks, and the opening of a recent file.
 #include "app/AppController.h"
+#include "app/StoredBookmarks.h"
 #include "core/Scheduler.h"
 #include "panel/DocumentWindow.h"
 #include "platform/Alerts.h"
@@ -11,117 +12,15 @@
 #include <QSettings>
 
 namespace {
-
-const QString recentDocumentBookmarksKey = QStringLiteral("recentDocumentBookmarks");
 const QString openDocumentBookmarksKey = QStringLiteral("openDocumentBookmarks");
-constexpr qsizetype maximumRecentFiles = 10;
-
-// The stored list of bookmarks; anything but a list of byte arrays reads as none.
-std::optional<QList<QByteArray>> storedBookmarks(const QSettings& settings, const QString& key) {
-    const QVariant value = settings.value(key);
-    if (!value.isValid() || value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QList<QByteArray> bookmarks;
-    for (const QVariant& item : value.toList()) {
-        if (item.typeId() != QMetaType::QByteArray)
-            return std::nullopt;
-        bookmarks.append(item.toByteArray());
-    }
-    return bookmarks;
 }
-
-QVariantList variantList(const QList<QByteArray>& bookmarks) {
-    QVariantList list;
-    for (const QByteArray& bookmark : bookmarks)
-        list.append(bookmark);
-    return list;
-}
-
-} // namespace
 
 // MARK: - Recent files
-
-void AppController::loadRecentFiles() {
-    const auto stored = storedBookmarks(m_userDefaults, recentDocumentBookmarksKey);
-    if (!stored) {
-        m_recentFiles.clear();
-        return;
-    }
-    QList<RecentFileEntry> entries;
-    bool changed = false;
-    for (const QByteArray& bookmark : *stored) {
-        const auto resolved = FileBookmarks::resolve(bookmark);
-        if (!resolved) {
-            changed = true;
-            continue;
-        }
-        QByteArray data = bookmark;
-        if (resolved->isStale) {
-            data = FileBookmarks::bookmarkData(resolved->path).value_or(bookmark);
-            changed = true;
-        }
-        const bool duplicate = std::any_of(entries.begin(), entries.end(), [&](const RecentFileEntry& entry) {
-            return entry.url == resolved->path;
-        });
-        if (duplicate) {
-            changed = true;
-            continue;
-        }
-        entries.append({data, resolved->path});
-    }
-    if (entries.size() > maximumRecentFiles) {
-        entries.resize(maximumRecentFiles);
-        changed = true;
-    }
-    m_recentFiles = entries;
-    if (changed)
-        persistRecentFiles();
-}
-
-void AppController::recordRecentFile(const QString& path) {
-    const auto data = FileBookmarks::bookmarkData(path);
-    if (!data)
-        return;
-    QList<RecentFileEntry> entries{{*data, path}};
-    for (const RecentFileEntry& entry : m_recentFiles) {
-        if (entry.url != path && entries.size() < maximumRecentFiles)
-            entries.append(entry);
-    }
-    setRecentFiles(entries);
-}
-
-// Stores and announces a changed list; an equal one changes nothing.
-void AppController::setRecentFiles(const QList<RecentFileEntry>& entries) {
-    if (entries == m_recentFiles)
-        return;
-    m_recentFiles = entries;
-    persistRecentFiles();
-    emit changed();
-}
-
-void AppController::persistRecentFiles() {
-    QList<QByteArray> bookmarks;
-    for (const RecentFileEntry& entry : m_recentFiles)
-        bookmarks.append(entry.bookmarkData);
-    m_userDefaults.setValue(recentDocumentBookmarksKey, variantList(bookmarks));
-}
-
-void AppController::removeRecentFile(const RecentFileEntry& removed) {
-    QList<RecentFileEntry> entries = m_recentFiles;
-    entries.removeIf([&removed](const RecentFileEntry& entry) { return entry.url == removed.url; });
-    setRecentFiles(entries);
-}
-
-void AppController::clearRecentFiles() {
-    m_recentFiles.clear();
-    m_userDefaults.remove(recentDocumentBookmarksKey);
-    emit changed();
-}
 
 void AppController::openRecentFile(const RecentFileEntry& entry) {
     const auto resolved = FileBookmarks::resolve(entry.bookmarkData);
     if (!resolved || !QFileInfo::exists(resolved->path)) {
-        removeRecentFile(entry);
+        m_recentFiles.remove(entry);
         presentErrorAlert(QStringLiteral("That recent file is no longer available."));
         return;
     }
@@ -188,11 +87,11 @@ void AppController::persistOpenDocuments(const QStringList& paths) {
         if (const auto data = FileBookmarks::bookmarkData(path))
             bookmarks.append(*data);
     }
-    m_userDefaults.setValue(openDocumentBookmarksKey, variantList(bookmarks));
+    StoredBookmarks::write(m_userDefaults, openDocumentBookmarksKey, bookmarks);
 }
 
 bool AppController::restoreOpenDocumentsIfPossible() {
-    const auto stored = storedBookmarks(m_userDefaults, openDocumentBookmarksKey);
+    const auto stored = StoredBookmarks::read(m_userDefaults, openDocumentBookmarksKey);
     if (!stored || stored->isEmpty())
         return false;
     m_isRestoringOpenDocuments = true;
