@@ -27,7 +27,8 @@ const QString AppController::togglePanelShortcutName = QStringLiteral("togglePan
 const QString AppController::captureScreenTaskShortcutName = QStringLiteral("captureScreenTask");
 
 AppController::AppController(QSettings& userDefaults, const Services& services, QObject* parent)
-    : QObject(parent), m_userDefaults(userDefaults), m_services(services), m_recentFiles(userDefaults) {
+    : QObject(parent), m_userDefaults(userDefaults), m_services(services), m_recentFiles(userDefaults),
+      m_documents(services.document, userDefaults) {
     const QVariant stored = m_userDefaults.value(showMenuBarIconKey);
     // Only a stored Boolean counts; anything else reads as the default.
     m_showMenuBarIcon =
@@ -42,6 +43,12 @@ AppController::AppController(QSettings& userDefaults, const Services& services, 
     s_shared = this;
     ShellCommands::setShared(this);
     connect(&m_recentFiles, &RecentFiles::changed, this, &AppController::changed);
+    connect(&m_documents, &DocumentRegistry::documentOpened, this, &AppController::followDocument);
+    connect(&m_documents, &DocumentRegistry::documentClosed, this, [this] {
+        updateMenuBarCount();
+        persistOpenDocuments();
+    });
+    connect(&m_documents, &DocumentRegistry::activeDocumentChanged, this, &AppController::changed);
 }
 
 // An older setting kept the show-or-hide shortcut as a key code and modifier names.
@@ -103,10 +110,6 @@ QString AppController::screenCaptureHotKeyDisplayName() const {
 }
 
 AppController::~AppController() {
-    for (const DocumentContext& context : orderedDocumentContexts()) {
-        context.panelController->closePanel();
-        context.documentController->prepareForDisposal();
-    }
     delete m_settingsWindow;
     if (ShellCommands::shared() == this)
         ShellCommands::setShared(nullptr);
@@ -133,8 +136,8 @@ void AppController::subscribeToApplication() {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             return;
-        if (m_activeDocumentController)
-            m_activeDocumentController->handleSafeSyncPoint();
+        if (VeskDocumentController* active = activeDocumentController())
+            active->handleSafeSyncPoint();
         // A shortcut another program held may be free by now; without a restart it would stay dead.
         if (m_services.globalShortcuts)
             m_services.globalShortcuts->retryRefusedGrabs();
@@ -161,11 +164,11 @@ void AppController::togglePanel() {
 }
 
 void AppController::showAllWindows() {
-    if (m_documentContexts.isEmpty()) {
+    if (m_documents.isEmpty()) {
         welcomeWindowController().showWindow();
         return;
     }
-    for (const DocumentContext& context : contextsForShowAll())
+    for (const DocumentContext& context : m_documents.orderedActiveLast())
         context.panelController->showPanel();
 }
 
@@ -175,9 +178,17 @@ QString AppController::nextCountDescription(qsizetype count) {
     return QStringLiteral("%1 %2 in Next across open files").arg(count).arg(count == 1 ? u"task" : u"tasks");
 }
 
+void AppController::postMenuBarCountUpdate() {
+    QPointer<AppController> self(this);
+    m_services.document.scheduler.post([self] {
+        if (self)
+            self->updateMenuBarCount();
+    });
+}
+
 void AppController::updateMenuBarCount() {
     qsizetype count = 0;
-    for (const DocumentContext& context : m_documentContexts)
+    for (const DocumentContext& context : m_documents.ordered())
         count += context.documentController->sessionController().workingItemIDs().size();
     if (m_statusItemController)
         m_statusItemController->updateCount(count, nextCountDescription(count));
@@ -234,6 +245,6 @@ KeyboardControlsPanelController& AppController::keyboardControlsPanelController(
 }
 
 bool AppController::canCaptureTaskFromScreen() const {
-    return m_activeDocumentController && m_activeDocumentController->canCaptureTaskFromScreen() &&
-           !m_isTaskCaptureInProgress;
+    const VeskDocumentController* active = activeDocumentController();
+    return active && active->canCaptureTaskFromScreen() && !m_isTaskCaptureInProgress;
 }

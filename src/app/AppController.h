@@ -1,16 +1,14 @@
 #pragma once
 
-#include "app/DocumentContext.h"
+#include "app/DocumentRegistry.h"
 #include "app/RecentFiles.h"
 #include "panel/ShellCommands.h"
 
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-#include <functional>
 #include <memory>
 
 class Alerts;
@@ -30,9 +28,10 @@ class PreferencesView;
 class StatusItemController;
 class WelcomeWindowController;
 
-// The one controller of the running program: the open documents and which one is active, opening,
-// creating and closing files, the files reopened at launch and the recent files, showing and hiding the
-// windows, and the count of Next tasks in the tray. Main thread only.
+// The one controller of the running program: opening, creating and closing files, the files reopened at
+// launch, showing and hiding the windows, the count of Next tasks in the tray, and the capture and clipboard
+// commands. The open documents are kept by a DocumentRegistry and the recent files by RecentFiles; this
+// class answers for both to the menus. Main thread only.
 class AppController final : public QObject, public ShellCommands {
     Q_OBJECT
 
@@ -66,13 +65,13 @@ public:
     void openFile();
     bool openFile(const QString& path, bool keepingExistingAccess = false);
     bool openFiles(const QStringList& paths);
-    void closeDocumentWindow(const QUuid& id);
-    void setActiveDocumentController(VeskDocumentController* document);
-    VeskDocumentController* activeDocumentController() const { return m_activeDocumentController; }
+    void closeDocumentWindow(const QUuid& id) { m_documents.close(id); }
+    void setActiveDocumentController(VeskDocumentController* document) { m_documents.setActive(document); }
+    VeskDocumentController* activeDocumentController() const { return m_documents.active(); }
     SessionController* activeSessionController() const;
     bool hasCurrentFile() const;
     std::optional<QString> activeFileURL() const;
-    QList<DocumentContext> orderedDocumentContexts() const;
+    QList<DocumentContext> orderedDocumentContexts() const { return m_documents.ordered(); }
 
     // Recent files.
     const QList<RecentFileEntry>& recentFiles() const { return m_recentFiles.entries(); }
@@ -110,14 +109,13 @@ signals:
     void changed();
 
 private:
-    // Registry.
-    DocumentContext makeDocumentContext();
-    std::optional<DocumentContext> documentContext(const QString& path) const;
+    // Documents.
+    void followDocument(const DocumentContext& context);
     void tabContextIntoExistingWindowIfPossible(const DocumentContext& context);
     void revealDocumentContext(const DocumentContext& context);
-    QList<DocumentContext> contextsForShowAll() const;
     void presentErrorAlert(const QString& message);
     QString filePanelStartFolder() const;
+    void postMenuBarCountUpdate();
     void updateMenuBarCount();
     void showWelcomeWindow();
     void subscribeToApplication();
@@ -138,7 +136,7 @@ private:
 
     // Restore.
     void persistOpenDocuments();
-    void persistOpenDocuments(const QStringList& paths);
+    void storeOpenDocuments(const QStringList& paths);
     QStringList orderedOpenDocumentURLs() const;
     bool restoreOpenDocumentsIfPossible();
 
@@ -154,11 +152,9 @@ private:
     bool m_isTaskCaptureInProgress = false;
     std::optional<QString> m_lastFilePanelFolder;
     bool m_hasStartedShell = false;
-    QHash<QUuid, DocumentContext> m_documentContexts;
-    QList<QUuid> m_documentContextOrder;
-    QHash<QUuid, QList<QMetaObject::Connection>> m_documentSubscriptions;
     bool m_isRestoringOpenDocuments = false;
     QStringList m_lastPersistedOpenDocumentURLs;
-    QPointer<VeskDocumentController> m_activeDocumentController;
     bool m_showMenuBarIcon = true;
+    // Last, so that it goes first: the windows close while everything they report to is still there.
+    DocumentRegistry m_documents;
 };

@@ -45,9 +45,8 @@ bool AppController::isCaptureDestinationAvailable(const QString& unavailableTitl
         QApplication::beep();
         return false;
     }
-    VeskDocumentController* destination = m_activeDocumentController;
-    if (!destination || !destination->canCaptureTaskFromScreen() ||
-        !m_documentContexts.contains(destination->id())) {
+    VeskDocumentController* destination = activeDocumentController();
+    if (!destination || !destination->canCaptureTaskFromScreen() || !m_documents.find(destination->id())) {
         presentScreenCaptureMessage(unavailableTitle, unavailableMessage);
         return false;
     }
@@ -67,7 +66,7 @@ void AppController::insertCapturedTask(const CapturedTaskText& task, VeskDocumen
         return;
     }
     setActiveDocumentController(&destination);
-    m_documentContexts.value(destination.id()).panelController->showPanel();
+    m_documents.find(destination.id())->panelController->showPanel();
 }
 
 // The windows a capture takes off the screen, in stacking order: the document windows and the small windows.
@@ -79,7 +78,7 @@ QList<QPointer<QWidget>> AppController::visibleProgramWindows() const {
         own.insert(m_welcomeWindowController->window());
     if (m_keyboardControlsPanelController)
         own.insert(m_keyboardControlsPanelController->panel());
-    for (const DocumentContext& context : m_documentContexts) {
+    for (const DocumentContext& context : m_documents.ordered()) {
         if (const DocumentWindow* page = context.panelController->panel())
             own.insert(page->window());
     }
@@ -108,7 +107,7 @@ void AppController::captureTaskFromScreen() {
     const QList<QPointer<QWidget>> hiddenWindows = visibleProgramWindows();
     const QPointer<QWidget> keyWindow = QApplication::activeWindow();
     const std::optional<quint32> frontmost = ActiveWindow::current();
-    QPointer<VeskDocumentController> destination = m_activeDocumentController.data();
+    QPointer<VeskDocumentController> destination = activeDocumentController();
     setTaskCaptureInProgress(true);
     for (const QPointer<QWidget>& window : hiddenWindows)
         window->hide();
@@ -126,7 +125,7 @@ void AppController::captureTaskFromScreen() {
             keyWindow->activateWindow();
         switch (outcome.outcomeCase()) {
         case Outcome::Case::captured:
-            if (!destination || !self->m_documentContexts.contains(destination->id()))
+            if (!destination || !self->m_documents.find(destination->id()))
                 self->presentScreenCaptureMessage(
                     captureNotAdded,
                     QStringLiteral("The destination Vesk file was closed before capture finished."));
@@ -158,7 +157,7 @@ void AppController::createTaskFromClipboard() {
             QStringLiteral("Open a writable Vesk file and finish any text edit before "
                            "creating an item from the clipboard.")))
         return;
-    VeskDocumentController& destination = *m_activeDocumentController;
+    VeskDocumentController& destination = *activeDocumentController();
     const auto text = m_services.document.pasteboard.string();
     if (const auto task = text ? CapturedTaskText::fromText(*text) : std::nullopt) {
         insertCapturedTask(*task, destination, clipboardNotAdded);
@@ -188,7 +187,7 @@ void AppController::recognizeClipboardImage(const QImage& image,
             } else if (const auto& task = std::get<std::optional<CapturedTaskText>>(result); !task) {
                 self->presentScreenCaptureMessage(
                     noTextFound, QStringLiteral("Try copying an image with larger or clearer text."));
-            } else if (!destination || !self->m_documentContexts.contains(destination->id())) {
+            } else if (!destination || !self->m_documents.find(destination->id())) {
                 self->presentScreenCaptureMessage(
                     clipboardNotAdded,
                     QStringLiteral("The destination Vesk file was closed before import finished."));

@@ -14,103 +14,50 @@ namespace {
 const QString fileProblemTitle = QStringLiteral("Vesk hit a file problem");
 }
 
-DocumentContext AppController::makeDocumentContext() {
-    auto document = std::make_shared<VeskDocumentController>(m_services.document);
-    const QUuid id = document->id();
-    QPointer<AppController> self(this);
-    std::weak_ptr<VeskDocumentController> weakDocument = document;
-    connect(document.get(), &VeskDocumentController::selectedFileURLChanged, this,
-            [this, changedDocument = document.get()](const std::optional<QString>& path) {
+// The shell's part in a new document: the stored list of open files follows its file and its tab, the menus
+// follow its changes while it is the active one, and the tray counts its Next tasks.
+void AppController::followDocument(const DocumentContext& context) {
+    VeskDocumentController* document = context.documentController;
+    connect(document, &VeskDocumentController::selectedFileURLChanged, this,
+            [this, document](const std::optional<QString>& path) {
                 if (path)
                     persistOpenDocuments();
-                if (m_activeDocumentController == changedDocument)
+                if (activeDocumentController() == document)
                     emit changed();
             });
-    auto panel =
-        std::make_shared<VeskPanelController>(*document, m_services.document.scheduler, m_userDefaults);
-    connect(panel.get(), &VeskPanelController::becameKey, this, [this, keyDocument = document.get()] {
-        setActiveDocumentController(keyDocument);
-        keyDocument->handleSafeSyncPoint();
-    });
-    connect(panel.get(), &VeskPanelController::tabOrderChanged, this, [this] { persistOpenDocuments(); });
-    connect(panel.get(), &VeskPanelController::closeRequested, this, [this, id] { closeDocumentWindow(id); });
-    const DocumentContext context{document, panel};
-    m_documentContexts.insert(id, context);
-    m_documentContextOrder.removeAll(id);
-    m_documentContextOrder.append(id);
-
+    connect(context.panelController, &VeskPanelController::tabOrderChanged, this,
+            &AppController::persistOpenDocuments);
     // The tray's count follows on a later pass of the event loop, and only when the number changed; the
     // menus follow every change of the active document's session at once.
-    SessionController& session = document->sessionController();
-    auto lastCount = std::make_shared<qsizetype>(-1);
-    const auto countChanged = [self, &session, lastCount] {
-        const qsizetype count = session.workingItemIDs().size();
-        if (!self || count == *lastCount)
-            return;
-        *lastCount = count;
-        self->m_services.document.scheduler.post([self] {
-            if (self)
-                self->updateMenuBarCount();
-        });
-    };
-    countChanged();
-    QList<QMetaObject::Connection>& subscriptions = m_documentSubscriptions[id];
-    subscriptions.append(connect(&session, &SessionController::changed, this, [self, weakDocument] {
-        const auto document = weakDocument.lock();
-        if (self && document && self->m_activeDocumentController == document.get())
-            emit self->changed();
-    }));
-    subscriptions.append(connect(&session, &SessionController::changed, this, countChanged));
-    return context;
-}
-
-std::optional<DocumentContext> AppController::documentContext(const QString& path) const {
-    for (const DocumentContext& context : m_documentContexts) {
-        if (context.documentController->selectedFileURL() == path)
-            return context;
-    }
-    return std::nullopt;
-}
-
-QList<DocumentContext> AppController::orderedDocumentContexts() const {
-    QList<DocumentContext> contexts;
-    for (const QUuid& id : m_documentContextOrder) {
-        if (const auto found = m_documentContexts.constFind(id); found != m_documentContexts.constEnd())
-            contexts.append(found.value());
-    }
-    return contexts;
-}
-
-QList<DocumentContext> AppController::contextsForShowAll() const {
-    const QList<DocumentContext> ordered = orderedDocumentContexts();
-    if (!m_activeDocumentController || !m_documentContexts.contains(m_activeDocumentController->id()))
-        return ordered;
-    QList<DocumentContext> contexts;
-    for (const DocumentContext& context : ordered) {
-        if (context.documentController.get() != m_activeDocumentController)
-            contexts.append(context);
-    }
-    contexts.append(m_documentContexts.value(m_activeDocumentController->id()));
-    return contexts;
-}
-
-void AppController::setActiveDocumentController(VeskDocumentController* document) {
-    if (m_activeDocumentController == document)
-        return;
-    m_activeDocumentController = document;
-    emit changed();
+    const SessionController& session = document->sessionController();
+    connect(&session, &SessionController::changed, this, [this, document] {
+        if (activeDocumentController() == document)
+            emit changed();
+    });
+    connect(&session, &SessionController::changed, this,
+            [this, &session, lastCount = session.workingItemIDs().size()]() mutable {
+                const qsizetype count = session.workingItemIDs().size();
+                if (count == lastCount)
+                    return;
+                lastCount = count;
+                postMenuBarCountUpdate();
+            });
+    postMenuBarCountUpdate();
 }
 
 SessionController* AppController::activeSessionController() const {
-    return m_activeDocumentController ? &m_activeDocumentController->sessionController() : nullptr;
+    VeskDocumentController* active = activeDocumentController();
+    return active ? &active->sessionController() : nullptr;
 }
 
 bool AppController::hasCurrentFile() const {
-    return m_activeDocumentController && m_activeDocumentController->hasCurrentFile();
+    const VeskDocumentController* active = activeDocumentController();
+    return active && active->hasCurrentFile();
 }
 
 std::optional<QString> AppController::activeFileURL() const {
-    return m_activeDocumentController ? m_activeDocumentController->selectedFileURL() : std::nullopt;
+    const VeskDocumentController* active = activeDocumentController();
+    return active ? active->selectedFileURL() : std::nullopt;
 }
 
 void AppController::presentErrorAlert(const QString& message) {
@@ -125,7 +72,7 @@ void AppController::createNewVeskFile() {
     if (!path)
         return;
     m_lastFilePanelFolder = QFileInfo(*path).absolutePath();
-    const DocumentContext context = makeDocumentContext();
+    const DocumentContext context = m_documents.makeDocument();
     try {
         context.documentController->createNewDocument(*path);
     } catch (const UserFacingError& error) {
@@ -135,7 +82,7 @@ void AppController::createNewVeskFile() {
     }
     m_recentFiles.record(*path);
     persistOpenDocuments();
-    setActiveDocumentController(context.documentController.get());
+    setActiveDocumentController(context.documentController);
     revealDocumentContext(context);
 }
 
@@ -154,13 +101,13 @@ QString AppController::filePanelStartFolder() const {
 }
 
 bool AppController::openFile(const QString& path, bool keepingExistingAccess) {
-    if (const auto open = documentContext(path)) {
+    if (const auto open = m_documents.findFile(path)) {
         m_recentFiles.record(path);
-        setActiveDocumentController(open->documentController.get());
+        setActiveDocumentController(open->documentController);
         revealDocumentContext(*open);
         return true;
     }
-    const DocumentContext context = makeDocumentContext();
+    const DocumentContext context = m_documents.makeDocument();
     try {
         context.documentController->loadRecognizedDocument(path, keepingExistingAccess);
     } catch (const UserFacingError& error) {
@@ -171,7 +118,7 @@ bool AppController::openFile(const QString& path, bool keepingExistingAccess) {
     tabContextIntoExistingWindowIfPossible(context);
     m_recentFiles.record(path);
     persistOpenDocuments();
-    setActiveDocumentController(context.documentController.get());
+    setActiveDocumentController(context.documentController);
     revealDocumentContext(context);
     return true;
 }
@@ -184,7 +131,7 @@ bool AppController::openFiles(const QStringList& paths) {
 }
 
 void AppController::tabContextIntoExistingWindowIfPossible(const DocumentContext& context) {
-    const QList<DocumentContext> ordered = orderedDocumentContexts();
+    const QList<DocumentContext> ordered = m_documents.ordered();
     const auto host = std::find_if(ordered.rbegin(), ordered.rend(), [&](const DocumentContext& candidate) {
         return candidate.documentController->id() != context.documentController->id();
     });
@@ -202,30 +149,11 @@ void AppController::revealDocumentContext(const DocumentContext& context) {
     if (!welcomeWasVisible)
         return;
     QPointer<AppController> self(this);
-    std::weak_ptr<VeskPanelController> panel = context.panelController;
+    const QPointer<VeskPanelController> panel = context.panelController;
     m_services.document.scheduler.post([self, panel] {
-        const auto shownPanel = panel.lock();
-        if (!self || !shownPanel)
+        if (!self || !panel)
             return;
         self->welcomeWindowController().hideWindow();
-        shownPanel->showPanel();
+        panel->showPanel();
     });
-}
-
-void AppController::closeDocumentWindow(const QUuid& id) {
-    const DocumentContext context = m_documentContexts.take(id);
-    if (!context.documentController)
-        return;
-    m_documentContextOrder.removeAll(id);
-    context.documentController->prepareForDisposal();
-    if (m_activeDocumentController == context.documentController.get()) {
-        const QList<DocumentContext> remaining = orderedDocumentContexts();
-        setActiveDocumentController(remaining.isEmpty() ? nullptr
-                                                        : remaining.first().documentController.get());
-    }
-    for (const QMetaObject::Connection& subscription : m_documentSubscriptions.take(id))
-        disconnect(subscription);
-    updateMenuBarCount();
-    context.panelController->closePanel();
-    persistOpenDocuments();
 }

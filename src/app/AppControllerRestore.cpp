@@ -28,7 +28,7 @@ void AppController::openRecentFile(const RecentFileEntry& entry) {
     // in every other case it is stopped again here, so each start has exactly one stop.
     SecurityScopedAccess& access = m_services.document.securityScopedAccess;
     const bool started = access.startAccessing(resolved->path);
-    const bool wasOpen = documentContext(resolved->path).has_value();
+    const bool wasOpen = m_documents.findFile(resolved->path).has_value();
     const bool opened = openFile(resolved->path, started);
     if (started && (wasOpen || !opened))
         access.stopAccessing(resolved->path);
@@ -40,7 +40,7 @@ QStringList AppController::orderedOpenDocumentURLs() const {
     QStringList paths;
     QSet<QUuid> listed;
     QSet<const QObject*> seenGroups;
-    const QList<DocumentContext> contexts = contextsForShowAll();
+    const QList<DocumentContext> contexts = m_documents.orderedActiveLast();
     for (const DocumentContext& context : contexts) {
         const QObject* group = context.panelController->tabGroupIdentity();
         if (!group || seenGroups.contains(group))
@@ -74,10 +74,10 @@ void AppController::persistOpenDocuments() {
     if (paths == m_lastPersistedOpenDocumentURLs)
         return;
     m_lastPersistedOpenDocumentURLs = paths;
-    persistOpenDocuments(paths);
+    storeOpenDocuments(paths);
 }
 
-void AppController::persistOpenDocuments(const QStringList& paths) {
+void AppController::storeOpenDocuments(const QStringList& paths) {
     if (paths.isEmpty()) {
         m_userDefaults.remove(openDocumentBookmarksKey);
         return;
@@ -102,7 +102,7 @@ bool AppController::restoreOpenDocumentsIfPossible() {
         if (!resolved || !QFileInfo::exists(resolved->path))
             continue;
         const bool started = access.startAccessing(resolved->path);
-        const DocumentContext context = makeDocumentContext();
+        const DocumentContext context = m_documents.makeDocument();
         try {
             context.documentController->loadRecognizedDocument(resolved->path, started);
             restored.append(context);
@@ -129,17 +129,14 @@ bool AppController::restoreOpenDocumentsIfPossible() {
         }
         first.normalizeTabbedWindowOrder(order);
     }
-    setActiveDocumentController(restored.last().documentController.get());
+    setActiveDocumentController(restored.last().documentController);
     restored.last().panelController->showPanel();
     for (const DocumentContext& context : restored)
         context.panelController->refreshDisplayedMetadata();
-    QList<std::weak_ptr<VeskPanelController>> panels;
-    for (const DocumentContext& context : restored)
-        panels.append(context.panelController);
-    m_services.document.scheduler.post([panels] {
-        for (const auto& weakPanel : panels) {
-            if (const auto panel = weakPanel.lock())
-                panel->refreshDisplayedMetadata();
+    m_services.document.scheduler.post([restored] {
+        for (const DocumentContext& context : restored) {
+            if (context.panelController)
+                context.panelController->refreshDisplayedMetadata();
         }
     });
     m_isRestoringOpenDocuments = false;

@@ -3,10 +3,11 @@
 #include "document/VeskDocumentController.h"
 #include "panel/VeskPanelController.h"
 
-#include <memory>
+#include <QPointer>
 
-// One open file: its document and the window that shows it.
+// One open file as the shell sees it: its document and the window that shows it, both owned by the
+// DocumentRegistry. A context kept after its file closed holds null pointers.
 struct DocumentContext {
-    std::shared_ptr<VeskDocumentController> documentController;
-    std::shared_ptr<VeskPanelController> panelController;
+    QPointer<VeskDocumentController> documentController;
+    QPointer<VeskPanelController> panelController;
 };
