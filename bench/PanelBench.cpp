@@ -40,7 +40,7 @@ struct Window {
     InotifyFilePresenters presenters{scheduler};
     VeskDocumentController document{{scheduler, services, services, access, presenters, services, services}};
     WindowState windowState;
-    VeskPanelRootView view{document, windowState, scheduler, {}};
+    VeskPanelRootView view{document, windowState, scheduler, nullptr, {}};
 
     explicit Window(const QByteArray& contents) {
         const QString path = folder.filePath("Large.vesk");

@@ -28,7 +28,7 @@ const QString AppController::captureScreenTaskShortcutName = QStringLiteral("cap
 
 AppController::AppController(QSettings& userDefaults, const Services& services, QObject* parent)
     : QObject(parent), m_userDefaults(userDefaults), m_services(services), m_recentFiles(userDefaults),
-      m_documents(services.document, userDefaults) {
+      m_documents(services.document, userDefaults, this) {
     const QVariant stored = m_userDefaults.value(showMenuBarIconKey);
     // Only a stored Boolean counts; anything else reads as the default.
     m_showMenuBarIcon =
@@ -41,7 +41,6 @@ AppController::AppController(QSettings& userDefaults, const Services& services, 
     }
     migratePersistedHotKeyIfNeeded();
     s_shared = this;
-    ShellCommands::setShared(this);
     connect(&m_recentFiles, &RecentFiles::changed, this, &AppController::changed);
     connect(&m_documents, &DocumentRegistry::documentOpened, this, &AppController::followDocument);
     connect(&m_documents, &DocumentRegistry::documentClosed, this, [this] {
@@ -111,8 +110,6 @@ QString AppController::screenCaptureHotKeyDisplayName() const {
 
 AppController::~AppController() {
     delete m_settingsWindow;
-    if (ShellCommands::shared() == this)
-        ShellCommands::setShared(nullptr);
     if (s_shared == this)
         s_shared = nullptr;
 }

@@ -7,8 +7,9 @@
 // it keeps a reference to the document.
 class DocumentRegistry::OpenFile final : public QObject {
 public:
-    OpenFile(const VeskDocumentController::Services& services, QSettings& userDefaults, QObject* parent)
-        : QObject(parent), document(services), panel(document, services.scheduler, userDefaults) {}
+    OpenFile(const VeskDocumentController::Services& services, QSettings& userDefaults,
+             ShellCommands* shellCommands, QObject* parent)
+        : QObject(parent), document(services), panel(document, services.scheduler, userDefaults, shellCommands) {}
 
     DocumentContext context() { return {&document, &panel}; }
 
@@ -17,8 +18,8 @@ public:
 };
 
 DocumentRegistry::DocumentRegistry(const VeskDocumentController::Services& services, QSettings& userDefaults,
-                                   QObject* parent)
-    : QObject(parent), m_services(services), m_userDefaults(userDefaults) {}
+                                   ShellCommands* shellCommands, QObject* parent)
+    : QObject(parent), m_services(services), m_userDefaults(userDefaults), m_shellCommands(shellCommands) {}
 
 // The windows close here, while the registry can still answer what their going sets off; the documents go
 // with the registry's children.
@@ -30,7 +31,7 @@ DocumentRegistry::~DocumentRegistry() {
 }
 
 DocumentContext DocumentRegistry::makeDocument() {
-    auto* openFile = new OpenFile(m_services, m_userDefaults, this);
+    auto* openFile = new OpenFile(m_services, m_userDefaults, m_shellCommands, this);
     m_openFiles.append(openFile);
     VeskDocumentController* document = &openFile->document;
     const QUuid id = document->id();

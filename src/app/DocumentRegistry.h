@@ -9,6 +9,7 @@
 #include <optional>
 
 class QSettings;
+class ShellCommands;
 
 // The open files, in the order they were opened, and the active one. It makes each file's document and
 // window and owns them until the file closes. A window that becomes key makes its document the active one,
@@ -17,8 +18,9 @@ class DocumentRegistry final : public QObject {
     Q_OBJECT
 
 public:
+    // The shell's commands reach every window's list; null where no shell runs.
     DocumentRegistry(const VeskDocumentController::Services& services, QSettings& userDefaults,
-                     QObject* parent = nullptr);
+                     ShellCommands* shellCommands, QObject* parent = nullptr);
     // Closes the windows and stops watching the files without announcing anything: the files stay the ones
     // that reopen at the next start.
     ~DocumentRegistry() override;
@@ -50,6 +52,7 @@ private:
 
     const VeskDocumentController::Services m_services;
     QSettings& m_userDefaults;
+    ShellCommands* m_shellCommands;
     QList<OpenFile*> m_openFiles;
     QPointer<VeskDocumentController> m_active;
 };

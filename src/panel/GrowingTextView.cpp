@@ -24,8 +24,7 @@ GrowingTextView::GrowingTextView(Scheduler& scheduler, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     connect(this, &QTextEdit::textChanged, this, [this] {
-        if (onTextChanged)
-            onTextChanged(toPlainText());
+        emit textEdited(toPlainText());
         recalculateHeight();
     });
 }
@@ -79,13 +78,11 @@ void GrowingTextView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (isReturn) {
-        if (onSubmit)
-            onSubmit();
+        emit submitted();
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        if (onCancel)
-            onCancel();
+        emit cancelled();
         return;
     }
     QTextEdit::keyPressEvent(event);
@@ -131,7 +128,7 @@ void GrowingTextView::recalculateHeight() {
         return;
     QPointer<GrowingTextView> self(this);
     m_scheduler.post([self, height] {
-        if (self && self->onMeasuredHeightChanged)
-            self->onMeasuredHeightChanged(height);
+        if (self)
+            emit self->measuredHeightChanged(height);
     });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTextEdit>
-#include <functional>
 
 class Scheduler;
 
@@ -14,14 +13,6 @@ class GrowingTextView final : public QTextEdit {
 public:
     explicit GrowingTextView(Scheduler& scheduler, QWidget* parent = nullptr);
 
-    std::function<void()> onSubmit;
-    std::function<void()> onCancel;
-    // Every change of the text, keystroke by keystroke.
-    std::function<void(const QString&)> onTextChanged;
-    // A new height the text needs, published on a later turn when it differs from `boundHeight` by more
-    // than half a pixel.
-    std::function<void(double)> onMeasuredHeightChanged;
-
     // Replaces the text when it differs, keeping the caret where it can.
     void setBoundText(const QString& text);
     void setBoundHeight(double height) { m_boundHeight = height; }
@@ -32,6 +23,15 @@ public:
 
     // The height an editor needs for a text at a width.
     static double measuredHeight(const QString& text, double width, const QFont& font);
+
+signals:
+    void submitted();
+    void cancelled();
+    // Every change of the text, keystroke by keystroke.
+    void textEdited(const QString& text);
+    // A new height the text needs, published on a later turn when it differs from `boundHeight` by more
+    // than half a pixel.
+    void measuredHeightChanged(double height);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -13,9 +13,9 @@
 #include <QLineEdit>
 
 VeskPanelController::VeskPanelController(VeskDocumentController& documentController, Scheduler& scheduler,
-                                         QSettings& settings, QObject* parent)
+                                         QSettings& settings, ShellCommands* shellCommands, QObject* parent)
     : QObject(parent), m_documentController(documentController), m_scheduler(scheduler),
-      m_settings(settings) {
+      m_settings(settings), m_shellCommands(shellCommands) {
     connect(&m_documentController, &VeskDocumentController::changed, this, [this] {
         refreshDisplayedMetadata();
         refreshToolbarState();
@@ -42,16 +42,12 @@ QString VeskPanelController::itemCountLabel(qsizetype count) {
 
 void VeskPanelController::makePanel() {
     QPointer<VeskPanelController> self(this);
-    auto* rootView = new VeskPanelRootView(m_documentController, m_windowState, m_scheduler,
-                                           {[self] {
-                                                if (self)
-                                                    self->focusSearchField();
-                                            },
-                                            [self] {
-                                                if (self)
-                                                    self->resignSearchFieldFocus();
-                                            },
-                                            [self] { return self && self->isSearchFieldFocused(); }});
+    auto* rootView = new VeskPanelRootView(m_documentController, m_windowState, m_scheduler, m_shellCommands,
+                                           [self] { return self && self->isSearchFieldFocused(); });
+    connect(rootView, &VeskPanelRootView::searchFieldFocusRequested, this,
+            &VeskPanelController::focusSearchField);
+    connect(rootView, &VeskPanelRootView::searchFieldResignRequested, this,
+            &VeskPanelController::resignSearchFieldFocus);
     m_panel = new DocumentWindow(rootView);
     connect(m_panel, &DocumentWindow::closeRequested, this, &VeskPanelController::windowShouldClose);
     connect(m_panel, &DocumentWindow::didBecomeKey, this, &VeskPanelController::windowDidBecomeKey);

@@ -9,6 +9,7 @@
 
 class QSettings;
 class Scheduler;
+class ShellCommands;
 class TabGroupWindow;
 class VeskDocumentController;
 class VeskPanelRootView;
@@ -20,8 +21,9 @@ class VeskPanelController final : public QObject {
     Q_OBJECT
 
 public:
+    // `shellCommands` serve the window's keys for the application's commands; none where no application runs.
     VeskPanelController(VeskDocumentController& documentController, Scheduler& scheduler, QSettings& settings,
-                        QObject* parent = nullptr);
+                        ShellCommands* shellCommands, QObject* parent = nullptr);
     ~VeskPanelController() override;
 
     VeskDocumentController& documentController() const { return m_documentController; }
@@ -74,6 +76,7 @@ private:
     VeskDocumentController& m_documentController;
     Scheduler& m_scheduler;
     QSettings& m_settings;
+    ShellCommands* m_shellCommands;
     WindowState m_windowState;
     QPointer<DocumentWindow> m_panel;
     bool m_didRestoreSavedFrame = false;

@@ -26,10 +26,11 @@ QString VeskPanelRootView::LayoutRow::id() const {
 }
 
 VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController, WindowState& windowState,
-                                     Scheduler& scheduler, SearchFieldCallbacks callbacks, QWidget* parent)
+                                     Scheduler& scheduler, ShellCommands* shellCommands,
+                                     std::function<bool()> isSearchFieldFocused, QWidget* parent)
     : QAbstractScrollArea(parent), m_documentController(documentController),
       m_session(documentController.sessionController()), m_windowState(windowState), m_scheduler(scheduler),
-      m_callbacks(std::move(callbacks)) {
+      m_shellCommands(shellCommands), m_isSearchFieldFocused(std::move(isSearchFieldFocused)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -338,13 +339,14 @@ void VeskPanelRootView::syncInputEditor() {
     if (isNew) {
         m_inputEditor = makeEditor();
         m_inputEditor->setFont(PanelStyle::title3Font());
-        m_inputEditor->onTextChanged = [this](const QString& text) { m_session.setInputDraft(text); };
-        m_inputEditor->onSubmit = [this] { m_session.addItemFromInput(); };
-        m_inputEditor->onCancel = [this] { m_session.cancelAddingNewItem(); };
-        m_inputEditor->onMeasuredHeightChanged = [this](double height) {
+        connect(m_inputEditor, &GrowingTextView::textEdited, this,
+                [this](const QString& text) { m_session.setInputDraft(text); });
+        connect(m_inputEditor, &GrowingTextView::submitted, this, [this] { m_session.addItemFromInput(); });
+        connect(m_inputEditor, &GrowingTextView::cancelled, this, [this] { m_session.cancelAddingNewItem(); });
+        connect(m_inputEditor, &GrowingTextView::measuredHeightChanged, this, [this](double height) {
             m_inputEditorHeight = height;
             scheduleRelayout();
-        };
+        });
     }
     const bool isSelected = m_session.selection() == SessionSelection::input();
     m_inputEditor->setBoundText(m_session.inputDraft());
@@ -371,15 +373,14 @@ void VeskPanelRootView::syncInlineEditor() {
         m_inlineEditor->setBoundText(edit->draftText);
         // Editing goes on from the end of the text, as in any text field just opened.
         m_inlineEditor->moveCursor(QTextCursor::End);
-        m_inlineEditor->onTextChanged = [this](const QString& text) {
-            m_session.updateInlineEditDraft(text);
-        };
-        m_inlineEditor->onSubmit = [this] { m_session.commitInlineEdit(); };
-        m_inlineEditor->onCancel = [this] { m_session.cancelInlineEdit(); };
-        m_inlineEditor->onMeasuredHeightChanged = [this, id](double height) {
+        connect(m_inlineEditor, &GrowingTextView::textEdited, this,
+                [this](const QString& text) { m_session.updateInlineEditDraft(text); });
+        connect(m_inlineEditor, &GrowingTextView::submitted, this, [this] { m_session.commitInlineEdit(); });
+        connect(m_inlineEditor, &GrowingTextView::cancelled, this, [this] { m_session.cancelInlineEdit(); });
+        connect(m_inlineEditor, &GrowingTextView::measuredHeightChanged, this, [this, id](double height) {
             m_editEditorHeights.insert(id, height);
             scheduleRelayout();
-        };
+        });
     }
     const bool isSelected = m_session.selection() == SessionSelection::task(edit->itemID);
     m_inlineEditor->setBoundText(edit->draftText);
@@ -488,8 +489,7 @@ void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {
 void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
     cancelPendingReveal();
     m_contextMenuTargetItemID.reset();
-    if (m_callbacks.resignSearchFieldFocus)
-        m_callbacks.resignSearchFieldFocus();
+    emit searchFieldResignRequested();
     if (m_session.inlineEditState() && m_session.inlineEditState()->itemID != id)
         m_session.cancelInlineEdit();
     m_session.select(SessionSelection::task(id));
@@ -500,8 +500,7 @@ void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
 
 void VeskPanelRootView::tapInputRow() {
     cancelPendingReveal();
-    if (m_callbacks.resignSearchFieldFocus)
-        m_callbacks.resignSearchFieldFocus();
+    emit searchFieldResignRequested();
     m_session.select(SessionSelection::input());
 }
 

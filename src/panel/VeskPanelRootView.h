@@ -19,6 +19,7 @@ class QVariantAnimation;
 class TabGroupWindow;
 
 class SessionController;
+class ShellCommands;
 class VeskDocumentController;
 class WindowState;
 
@@ -29,12 +30,6 @@ class VeskPanelRootView final : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    struct SearchFieldCallbacks {
-        std::function<void()> focusSearchField;
-        std::function<void()> resignSearchFieldFocus;
-        std::function<bool()> isSearchFieldFocused;
-    };
-
     struct SelectionPresentationState {
         bool visibleExpanded = false;
         std::optional<double> animatedHeight;
@@ -53,8 +48,11 @@ public:
         QString id() const;
     };
 
+    // `shellCommands` serve the keys of the application's commands, where an application runs;
+    // `isSearchFieldFocused` tells the keyboard map to leave the window's search field its keys.
     VeskPanelRootView(VeskDocumentController& documentController, WindowState& windowState,
-                      Scheduler& scheduler, SearchFieldCallbacks callbacks, QWidget* parent = nullptr);
+                      Scheduler& scheduler, ShellCommands* shellCommands,
+                      std::function<bool()> isSearchFieldFocused, QWidget* parent = nullptr);
     ~VeskPanelRootView() override;
 
     // The laid-out list, current as of the last change.
@@ -109,6 +107,11 @@ public:
                                           const RenderedRow& row) const;
     double inlineEditorHeight(const QUuid& id, const QString& title, const std::optional<QString>& note,
                               const RenderedRow& row) const;
+
+signals:
+    // The list's keys and clicks move the keyboard focus to and from the window's search field.
+    void searchFieldFocusRequested();
+    void searchFieldResignRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -207,7 +210,8 @@ private:
     SessionController& m_session;
     WindowState& m_windowState;
     Scheduler& m_scheduler;
-    SearchFieldCallbacks m_callbacks;
+    ShellCommands* m_shellCommands;
+    std::function<bool()> m_isSearchFieldFocused;
 
     // View state.
     double m_scrollContentWidth = 0;

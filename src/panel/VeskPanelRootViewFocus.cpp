@@ -39,8 +39,8 @@ void VeskPanelRootView::closeEditor(QPointer<GrowingTextView>& editor) {
     const QWidget* focus = window()->focusWidget();
     if (!focus || focus == closing)
         setFocus(Qt::OtherFocusReason);
-    closing->onTextChanged = nullptr;
-    closing->onMeasuredHeightChanged = nullptr;
+    disconnect(closing, &GrowingTextView::textEdited, this, nullptr);
+    disconnect(closing, &GrowingTextView::measuredHeightChanged, this, nullptr);
     closing->hide();
     closing->deleteLater(); // it may be inside its own key handler, submitting or cancelling
 }
@@ -59,7 +59,7 @@ void VeskPanelRootView::closeEditorsTheSessionClosed() {
 // taken the focus (it takes it a turn later, and a long list can keep the next turn away for a while).
 bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event) {
     if (m_isDeliveringTypedAheadKey ||
-        (m_callbacks.isSearchFieldFocused && m_callbacks.isSearchFieldFocused()))
+        (m_isSearchFieldFocused && m_isSearchFieldFocused()))
         return false;
     // Keys already going to an editor cost nothing more: the layout is not brought forward for them.
     const bool inputSelected = m_session.selection() == SessionSelection::input();

@@ -61,7 +61,7 @@ TabGroupWindow* VeskPanelRootView::tabGroup() const {
 }
 
 std::optional<std::function<void()>> VeskPanelRootView::keyAction(const QKeyEvent* event) {
-    if (m_callbacks.isSearchFieldFocused && m_callbacks.isSearchFieldFocused())
+    if (m_isSearchFieldFocused && m_isSearchFieldFocused())
         return std::nullopt;
     const bool textEntry = m_session.selection() == SessionSelection::input() || m_session.inlineEditState();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & commandModifiers;
@@ -81,7 +81,7 @@ std::optional<std::function<void()>>
 VeskPanelRootView::commandKeyAction(const QKeyEvent* event, const QString& text, bool shift, bool textEntry) {
     SessionController& session = m_session;
     if (text == u"f")
-        return [this] { m_callbacks.focusSearchField(); };
+        return [this] { emit searchFieldFocusRequested(); };
     if (text == u"z")
         return textEntry ? std::nullopt : std::optional<std::function<void()>>([&session, shift] {
             shift ? session.redo() : session.undo();
@@ -131,9 +131,9 @@ std::optional<std::function<void()>> VeskPanelRootView::plainKeyAction(const QKe
     if (textEntry || text.isEmpty())
         return std::nullopt;
     if (event->text() == u"?" && modifiers == Qt::ShiftModifier) {
-        return [] {
-            if (ShellCommands* shell = ShellCommands::shared())
-                shell->toggleKeyboardControls();
+        return [this] {
+            if (m_shellCommands)
+                m_shellCommands->toggleKeyboardControls();
         };
     }
     return letterAction(text, modifiers & Qt::ShiftModifier, isRepeat);
@@ -143,7 +143,7 @@ std::optional<std::function<void()>> VeskPanelRootView::letterAction(const QStri
                                                                      bool isRepeat) {
     SessionController& session = m_session;
     if (text == u"/")
-        return [this] { m_callbacks.focusSearchField(); };
+        return [this] { emit searchFieldFocusRequested(); };
     if (text == u"h" || (text == u"l" && !shift)) {
         const bool next = text == u"l";
         return [this, next] {
@@ -161,9 +161,9 @@ std::optional<std::function<void()>> VeskPanelRootView::letterAction(const QStri
     if (text == u"l")
         return [&session] { session.openFirstLinkForSelectedItem(); };
     if (text == u"n" && shift) {
-        return [] {
-            if (ShellCommands* shell = ShellCommands::shared())
-                shell->createTaskFromClipboard();
+        return [this] {
+            if (m_shellCommands)
+                m_shellCommands->createTaskFromClipboard();
         };
     }
     if (text == u"n")

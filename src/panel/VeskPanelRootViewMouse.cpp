@@ -18,8 +18,7 @@ void VeskPanelRootView::addMenuItem(QMenu& menu, const QString& title, bool enab
     item->setEnabled(enabled);
     connect(item, &QAction::triggered, this, [this, action = std::move(action)] {
         m_contextMenuTargetItemID.reset();
-        if (m_callbacks.resignSearchFieldFocus)
-            m_callbacks.resignSearchFieldFocus();
+        emit searchFieldResignRequested();
         action();
         viewport()->update();
     });

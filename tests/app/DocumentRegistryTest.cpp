@@ -36,7 +36,7 @@ protected:
     }
 
     std::unique_ptr<DocumentRegistry> registry =
-        std::make_unique<DocumentRegistry>(documentServices(), settings);
+        std::make_unique<DocumentRegistry>(documentServices(), settings, nullptr);
 };
 
 TEST_F(DocumentRegistryTest, AWindowAskedToCloseLetsItsDocumentGoAtOnce) {

@@ -36,7 +36,7 @@ protected:
         file.close();
         auto document = std::make_unique<VeskDocumentController>(documentServices());
         document->loadRecognizedDocument(path, false);
-        auto panel = std::make_unique<VeskPanelController>(*document, scheduler, settings);
+        auto panel = std::make_unique<VeskPanelController>(*document, scheduler, settings, shellCommands);
         documents.push_back({std::move(document), std::move(panel)});
         return documents.back();
     }
@@ -74,4 +74,5 @@ protected:
     }
 
     std::list<OpenDocument> documents;
+    ShellCommands* shellCommands = nullptr;
 };

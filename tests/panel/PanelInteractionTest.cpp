@@ -26,11 +26,7 @@ public:
 
 class PanelInteractionTest : public PanelFixture {
 protected:
-    void SetUp() override { ShellCommands::setShared(&shell); }
-    void TearDown() override {
-        ShellCommands::setShared(nullptr);
-        PanelFixture::TearDown();
-    }
+    void SetUp() override { shellCommands = &shell; }
 
     OpenDocument& showWork() {
         OpenDocument& doc = open("Work.vesk", "N1 https://example.com/n\nN2\n---\nP1\nP2\n---\nD1\n");

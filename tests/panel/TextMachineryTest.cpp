@@ -109,10 +109,11 @@ class GrowingTextViewTest : public ::testing::Test {
 protected:
     GrowingTextViewTest() {
         editor.resize(300, 100);
-        editor.onSubmit = [this] { ++submits; };
-        editor.onCancel = [this] { ++cancels; };
-        editor.onTextChanged = [this](const QString& text) { bound = text; };
-        editor.onMeasuredHeightChanged = [this](double height) { reportedHeights.append(height); };
+        QObject::connect(&editor, &GrowingTextView::submitted, [this] { ++submits; });
+        QObject::connect(&editor, &GrowingTextView::cancelled, [this] { ++cancels; });
+        QObject::connect(&editor, &GrowingTextView::textEdited, [this](const QString& text) { bound = text; });
+        QObject::connect(&editor, &GrowingTextView::measuredHeightChanged,
+                         [this](double height) { reportedHeights.append(height); });
         editor.show();
     }
     ManualScheduler scheduler;
