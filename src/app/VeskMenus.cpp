@@ -2,6 +2,7 @@
 
 #include "app/AppController.h"
 #include "core/session/SessionController.h"
+#include "panel/PanelKeyMap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 VeskMenus::VeskMenus(AppController& appController, QObject* parent)
     : QObject(parent), m_appController(appController) {
+    const auto key = PanelKeyMap::shortcut;
     AppController& app = m_appController;
     const auto session = [&app] { return app.activeSessionController(); };
     const auto onSession = [session](auto operation) {
@@ -30,58 +32,55 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
                 operation(*active);
         };
     };
-    m_newItem = makeAction(QStringLiteral("New Item"), QKeySequence(Qt::Key_N),
+    m_newItem = makeAction(QStringLiteral("New Item"), key(PanelCommand::newItem),
                            onSession([](SessionController& s) { s.beginAddingNewItem(QString()); }));
     m_newItemFromClipboard =
-        makeAction(QStringLiteral("New Item from Clipboard"), QKeySequence(Qt::SHIFT | Qt::Key_N),
+        makeAction(QStringLiteral("New Item from Clipboard"), key(PanelCommand::newItemFromClipboard),
                    [&app] { app.createTaskFromClipboard(); });
     m_captureText =
         makeAction(QStringLiteral("Capture Text from Screen"), {}, [&app] { app.captureTaskFromScreen(); });
-    m_newFile = makeAction(QStringLiteral("New Vesk File"), QKeySequence(Qt::CTRL | Qt::Key_N),
+    m_newFile = makeAction(QStringLiteral("New Vesk File"), key(PanelCommand::newFile),
                            [&app] { app.createNewVeskFile(); });
-    m_open =
-        makeAction(QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), [&app] { app.openFile(); });
+    m_open = makeAction(QStringLiteral("Open..."), key(PanelCommand::open), [&app] { app.openFile(); });
     m_showInFileManager =
         makeAction(QStringLiteral("Show in File Manager"), {}, [this] { emit revealFileRequested(); });
-    m_close = makeAction(QStringLiteral("Close"), QKeySequence(Qt::CTRL | Qt::Key_W),
-                         [this] { performCloseWindow(); });
+    m_close = makeAction(QStringLiteral("Close"), key(PanelCommand::close), [this] { performCloseWindow(); });
     // Leaves at once: asking the windows to close first would close documents, which would then not
     // reopen at the next start. Every change is already saved.
-    m_quit = makeAction(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-                        [] { QCoreApplication::exit(0); });
-    m_undo = makeAction(QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+    m_quit = makeAction(QStringLiteral("Quit"), key(PanelCommand::quit), [] { QCoreApplication::exit(0); });
+    m_undo = makeAction(QStringLiteral("Undo"), key(PanelCommand::undo),
                         editing("undo", [](SessionController& s) { s.undo(); }));
-    m_redo = makeAction(QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+    m_redo = makeAction(QStringLiteral("Redo"), key(PanelCommand::redo),
                         editing("redo", [](SessionController& s) { s.redo(); }));
-    m_cut = makeAction(QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    m_cut = makeAction(QStringLiteral("Cut"), key(PanelCommand::cut),
                        editing("cut", [](SessionController& s) { s.cutSelectedItemToPasteboard(); }));
-    m_copy = makeAction(QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+    m_copy = makeAction(QStringLiteral("Copy"), key(PanelCommand::copy),
                         editing("copy", [](SessionController& s) { s.copySelectedItemToPasteboard(); }));
-    m_paste = makeAction(QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+    m_paste = makeAction(QStringLiteral("Paste"), key(PanelCommand::paste),
                          editing("paste", [](SessionController& s) { s.pasteItemFromPasteboard(); }));
-    m_selectAll = makeAction(QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+    m_selectAll = makeAction(QStringLiteral("Select All"), key(PanelCommand::selectAll),
                              [this] { performFirstResponderAction("selectAll"); });
-    m_moveToNext = makeAction(QStringLiteral("Move to Next"), QKeySequence(Qt::Key_T),
+    m_moveToNext = makeAction(QStringLiteral("Move to Next"), key(PanelCommand::moveToNextOrPending),
                               onSession([](SessionController& s) { s.moveSelectedItemToNext(); }));
-    m_moveToPending = makeAction(QStringLiteral("Move to Pending"), QKeySequence(Qt::Key_T),
+    m_moveToPending = makeAction(QStringLiteral("Move to Pending"), key(PanelCommand::moveToNextOrPending),
                                  onSession([](SessionController& s) { s.moveSelectedItemToPending(); }));
-    m_primarySpaceMove = makeAction(QStringLiteral("Move to Done"), QKeySequence(Qt::Key_Space),
+    m_primarySpaceMove = makeAction(QStringLiteral("Move to Done"), key(PanelCommand::toggleCompletion),
                                     onSession([](SessionController& s) {
                                         if (s.commandSelectedTaskSection() == TaskSection::completed)
                                             s.moveSelectedItemToPending();
                                         else
                                             s.moveSelectedItemToDone();
                                     }));
-    m_moveItemUp = makeAction(QStringLiteral("Move Item Up"), QKeySequence(Qt::CTRL | Qt::Key_K),
+    m_moveItemUp = makeAction(QStringLiteral("Move Item Up"), key(PanelCommand::moveItemUp),
                               onSession([](SessionController& s) { s.moveSelectedItemUp(); }));
-    m_moveItemDown = makeAction(QStringLiteral("Move Item Down"), QKeySequence(Qt::CTRL | Qt::Key_J),
+    m_moveItemDown = makeAction(QStringLiteral("Move Item Down"), key(PanelCommand::moveItemDown),
                                 onSession([](SessionController& s) { s.moveSelectedItemDown(); }));
-    m_openLink = makeAction(QStringLiteral("Open Link"), QKeySequence(Qt::SHIFT | Qt::Key_L),
+    m_openLink = makeAction(QStringLiteral("Open Link"), key(PanelCommand::openLink),
                             onSession([](SessionController& s) { s.openFirstLinkForSelectedItem(); }));
     m_showKeyboardControls =
-        makeAction(QStringLiteral("Show Keyboard Controls"), QKeySequence(QStringLiteral("?")),
+        makeAction(QStringLiteral("Show Keyboard Controls"), key(PanelCommand::toggleKeyboardControls),
                    [&app] { app.toggleKeyboardControls(); });
-    m_settings = makeAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+    m_settings = makeAction(QStringLiteral("Settings…"), key(PanelCommand::showSettings),
                             [this] { emit settingsRequested(); });
     m_quit->setMenuRole(QAction::QuitRole);
     m_settings->setMenuRole(QAction::PreferencesRole);

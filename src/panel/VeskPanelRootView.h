@@ -12,6 +12,7 @@
 #include <functional>
 
 class PanelKeyboardMonitor;
+enum class PanelCommand;
 class QKeyEvent;
 class QMenu;
 class QPropertyAnimation;
@@ -178,12 +179,8 @@ private:
 
     // Keys.
     std::optional<std::function<void()>> keyAction(const QKeyEvent* event);
-    std::optional<std::function<void()>> editorAction(const QString& text, bool shift);
-    std::optional<std::function<void()>> commandKeyAction(const QKeyEvent* event, const QString& text,
-                                                          bool shift, bool textEntry);
-    std::optional<std::function<void()>> plainKeyAction(const QKeyEvent* event, const QString& text,
-                                                        Qt::KeyboardModifiers modifiers, bool textEntry);
-    std::optional<std::function<void()>> letterAction(const QString& text, bool shift, bool isRepeat);
+    std::optional<std::function<void()>> editorAction(PanelCommand command);
+    std::optional<std::function<void()>> commandAction(PanelCommand command, bool isRepeat);
     void recordKeyboardNavigationEvent(bool isRepeat);
     TabGroupWindow* tabGroup() const;
 
