@@ -29,10 +29,6 @@ GrowingTextView::GrowingTextView(Scheduler& scheduler, QWidget* parent)
     });
 }
 
-double GrowingTextView::measuredHeight(const QString& text, double width, const QFont& font) {
-    return TaskTextLayout::measuredEditorTextHeight(text, width, font);
-}
-
 void GrowingTextView::setBoundText(const QString& text) {
     if (toPlainText() == text)
         return;

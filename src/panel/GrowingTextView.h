@@ -21,9 +21,6 @@ public:
     void setFocusRequested(bool focused);
     void setTextColor(const QColor& color);
 
-    // The height an editor needs for a text at a width.
-    static double measuredHeight(const QString& text, double width, const QFont& font);
-
 signals:
     void submitted();
     void cancelled();

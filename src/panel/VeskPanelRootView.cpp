@@ -19,12 +19,6 @@
 
 using namespace PanelGeometry;
 
-QString VeskPanelRootView::LayoutRow::id() const {
-    if (kind == Kind::header)
-        return QStringLiteral("section-header-") + rawValue(section);
-    return row ? row->id() : QString();
-}
-
 VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController, WindowState& windowState,
                                      Scheduler& scheduler, ShellCommands* shellCommands,
                                      std::function<bool()> isSearchFieldFocused, QWidget* parent)
@@ -39,7 +33,6 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     qApp->installEventFilter(this);
     viewport()->setBackgroundRole(QPalette::Window);
     setFocusPolicy(Qt::StrongFocus);
-    refreshLineHeights();
     m_lastSelection = m_session.selection();
     m_lastShell = m_session.completionShell();
     connect(&m_session, &SessionController::changed, this, &VeskPanelRootView::handleSessionChange);
@@ -92,7 +85,7 @@ void VeskPanelRootView::scheduleRelayout() {
 
 // Only the height of the task's row changes; a shrinking shell keeps its own, so it needs the whole layout.
 void VeskPanelRootView::scheduleRowRemeasure(const QUuid& id) {
-    if (m_leavingShell) {
+    if (m_completionTransition.leavingShell) {
         scheduleRelayout();
         return;
     }
@@ -123,47 +116,30 @@ void VeskPanelRootView::updateLayout() {
 
 const QList<VeskPanelRootView::LayoutRow>& VeskPanelRootView::layoutRows() {
     updateLayout();
-    return m_layout;
+    return m_rowLayout.rows();
 }
 
 void VeskPanelRootView::relayout() {
     m_layoutDirty = false;
     m_rowsToRemeasure.clear();
-    refreshLineHeights();
-    const QList<RenderedRow> all = m_session.renderedRows();
-    QList<LayoutRow> rows;
-    double y = listVerticalPadding;
-    for (TaskSection section : allTaskSections)
-        appendSection(rows, y, section, all);
-    m_layout = std::move(rows);
-    m_contentHeight = y + listVerticalPadding;
+    m_rowLayout.layOut(m_session.renderedRows(), rowPresentation(), m_completionTransition);
     finishLayout();
 }
 
-// The rows of the marked tasks get their heights measured again and every row is stacked anew, adding
-// the heights in the order a full layout does so that the tops come out the same to the last bit.
 void VeskPanelRootView::remeasureRows() {
-    const QSet<QUuid> ids = std::exchange(m_rowsToRemeasure, {});
-    double y = listVerticalPadding;
-    for (LayoutRow& row : m_layout) {
-        row.top = y;
-        const std::optional<QUuid> id = row.row ? taskRowItemID(*row.row) : std::nullopt;
-        if (id && ids.contains(*id)) {
-            row.textHeight = displayedTextHeight(*row.row);
-            row.height = (2 * rowPadding + row.textHeight) * row.progress;
-        }
-        y += row.height;
-    }
-    m_contentHeight = y + listVerticalPadding;
+    m_rowLayout.remeasure(std::exchange(m_rowsToRemeasure, {}), rowPresentation());
     finishLayout();
 }
 
-std::optional<QUuid> VeskPanelRootView::taskRowItemID(const RenderedRow& row) {
-    if (const auto* task = row.as<RenderedRow::Task>())
-        return task->id;
-    if (const auto* shell = row.as<RenderedRow::CompletionShell>())
-        return shell->itemID;
-    return std::nullopt;
+// Copies share their storage with the view's own, so a layout step takes them at no cost.
+PanelRowLayout::Presentation VeskPanelRootView::rowPresentation() const {
+    const auto& edit = m_session.inlineEditState();
+    return {m_session.isCreatingNewItem() ? std::optional(m_session.inputDraft()) : std::nullopt,
+            m_inputEditorHeight,
+            edit ? std::optional(edit->itemID) : std::nullopt,
+            m_editEditorHeights,
+            m_expandedSelectionTaskID,
+            m_selectionPresentationStates};
 }
 
 void VeskPanelRootView::finishLayout() {
@@ -179,149 +155,19 @@ void VeskPanelRootView::updateScrollRange() {
     const int pageHeight = viewport()->height();
     verticalScrollBar()->setPageStep(pageHeight);
     verticalScrollBar()->setSingleStep(24);
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - pageHeight));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_rowLayout.contentHeight())) - pageHeight));
 }
 
-// MARK: - Layout
-
-double VeskPanelRootView::headerHeight(TaskSection section) const {
-    return headerTopPadding(section) + PanelStyle::lineHeight(PanelStyle::caption2BoldFont()) +
-           headerBottomPadding;
-}
-
-void VeskPanelRootView::appendSection(QList<LayoutRow>& rows, double& y, TaskSection section,
-                                      const QList<RenderedRow>& all) {
-    const auto append = [&](LayoutRow row) {
-        row.top = y;
-        y += row.height;
-        rows.append(std::move(row));
-    };
-    append({LayoutRow::Kind::header, section, std::nullopt, 0, headerHeight(section)});
-    if (section == TaskSection::inbox && m_session.isCreatingNewItem()) {
-        const RenderedRow input = RenderedRow::Input{m_session.inputDraft()};
-        append({LayoutRow::Kind::input, section, input, 0, 2 * rowPadding + m_inputEditorHeight,
-                m_inputEditorHeight});
-    }
-    qsizetype indexInSection = 0;
-    const auto appendLeavingShellAt = [&](qsizetype index) {
-        if (m_leavingShell && m_leavingShell->section == section && m_leavingShellIndex == index) {
-            LayoutRow ghost = *m_leavingShell;
-            ghost.progress = std::max(0.001, 1 - m_transitionProgress);
-            ghost.height = (2 * rowPadding + ghost.textHeight) * ghost.progress;
-            append(ghost);
-        }
-    };
-    for (const RenderedRow& row : all) {
-        if (const auto* spacer = row.as<RenderedRow::Spacer>(); spacer && spacer->section == section) {
-            appendLeavingShellAt(indexInSection);
-            append({LayoutRow::Kind::spacer, section, row, 0, spacer->height});
-            continue;
-        }
-        const auto* task = row.as<RenderedRow::Task>();
-        const auto* shell = row.as<RenderedRow::CompletionShell>();
-        if (!(task && task->section == section) && !(shell && shell->section == section))
-            continue;
-        appendLeavingShellAt(indexInSection++);
-        LayoutRow layoutRow{task ? LayoutRow::Kind::task : LayoutRow::Kind::shell, section, row};
-        layoutRow.textHeight = displayedTextHeight(row);
-        if (task && m_enteringItemID == task->id)
-            layoutRow.progress = std::max(0.001, m_transitionProgress);
-        layoutRow.height = (2 * rowPadding + layoutRow.textHeight) * layoutRow.progress;
-        append(std::move(layoutRow));
-    }
-    appendLeavingShellAt(indexInSection);
-}
-
-double VeskPanelRootView::contentWidthForMeasuring() const {
-    return displayContentWidth(m_scrollContentWidth).value_or(unmeasuredContentWidth);
-}
-
-QFont VeskPanelRootView::taskFont(const RenderedRow& row) {
-    if (const auto* task = row.as<RenderedRow::Task>())
-        return PanelStyle::taskFont(task->section);
-    if (const auto* shell = row.as<RenderedRow::CompletionShell>())
-        return PanelStyle::taskFont(shell->section);
-    return PanelStyle::title3Font();
-}
-
-// One line of each section's font, worked out once per layout rather than once per row.
-void VeskPanelRootView::refreshLineHeights() {
-    for (TaskSection section : allTaskSections)
-        m_collapsedLineHeights[std::size_t(section)] = PanelStyle::lineHeight(PanelStyle::taskFont(section));
-}
-
-double VeskPanelRootView::collapsedSelectionContentHeight(const RenderedRow& row) const {
-    const auto* task = row.as<RenderedRow::Task>();
-    const auto* shell = row.as<RenderedRow::CompletionShell>();
-    if (!task && !shell)
-        return PanelStyle::lineHeight(PanelStyle::title3Font());
-    return m_collapsedLineHeights[std::size_t(task ? task->section : shell->section)];
-}
-
-double VeskPanelRootView::expandedSelectionContentHeight(const QString& title,
-                                                         const std::optional<QString>& note,
-                                                         const RenderedRow& row) const {
-    const double width = contentWidthForMeasuring();
-    double height = TaskTextLayout::measuredDisplayTextHeight(title, width, taskFont(row));
-    if (note && !note->isEmpty())
-        height += noteSpacing +
-                  TaskTextLayout::measuredDisplayTextHeight(*note, width, PanelStyle::subheadlineFont());
-    return height;
-}
-
-double VeskPanelRootView::inlineEditorHeight(const QUuid& id, const QString& title,
-                                             const std::optional<QString>& note,
-                                             const RenderedRow& row) const {
-    if (const auto reported = m_editEditorHeights.constFind(id); reported != m_editEditorHeights.constEnd())
-        return reported.value();
-    const QString text = note && !note->isEmpty() ? title + u'\n' + *note : title;
-    const QFont font = taskFont(row);
-    const double line = PanelStyle::lineHeight(font);
-    if (const auto width = displayContentWidth(m_scrollContentWidth))
-        return std::max(GrowingTextView::measuredHeight(text, *width, font), line);
-    return std::max<qsizetype>(1, text.split(u'\n').size()) * line;
-}
-
-// The height a task or shell row frames its text to.
-double VeskPanelRootView::displayedTextHeight(const RenderedRow& row) const {
-    QUuid id;
-    QString title;
-    std::optional<QString> note;
-    if (const auto* task = row.as<RenderedRow::Task>()) {
-        id = task->id, title = task->title, note = task->note;
-        if (m_session.inlineEditState() && m_session.inlineEditState()->itemID == id)
-            return inlineEditorHeight(id, title, note, row);
-    } else if (const auto* shell = row.as<RenderedRow::CompletionShell>()) {
-        id = shell->itemID, title = shell->title, note = shell->note;
-    }
-    const bool wraps = m_expandedSelectionTaskID == id;
-    const auto state = m_selectionPresentationStates.constFind(id);
-    if (state != m_selectionPresentationStates.constEnd() && state->animatedHeight)
-        return *state->animatedHeight;
-    return wraps ? expandedSelectionContentHeight(title, note, row) : collapsedSelectionContentHeight(row);
-}
+// MARK: - Places
 
 std::optional<qsizetype> VeskPanelRootView::layoutIndexAt(double y) {
-    const QList<LayoutRow>& rows = layoutRows();
-    const auto after = std::upper_bound(rows.begin(), rows.end(), y,
-                                        [](double value, const LayoutRow& row) { return value < row.top; });
-    if (after == rows.begin())
-        return std::nullopt;
-    const qsizetype index = std::distance(rows.begin(), after) - 1;
-    return y < rows[index].top + rows[index].height ? std::optional(index) : std::nullopt;
+    layoutRows();
+    return m_rowLayout.indexAt(y);
 }
 
 std::optional<QRectF> VeskPanelRootView::rowRect(const QString& id) {
-    for (const LayoutRow& row : layoutRows()) {
-        if (row.id() == id)
-            return QRectF(listSidePadding, row.top, m_scrollContentWidth - 2 * listSidePadding, row.height);
-    }
-    return std::nullopt;
-}
-
-QRectF VeskPanelRootView::textRect(const LayoutRow& row) const {
-    const double width = displayContentWidth(m_scrollContentWidth).value_or(minimumContentWidth);
-    return QRectF(textLeft, row.top + rowPadding, width, row.textHeight);
+    layoutRows();
+    return m_rowLayout.rowRect(id);
 }
 
 // MARK: - Editors
@@ -342,7 +188,8 @@ void VeskPanelRootView::syncInputEditor() {
         connect(m_inputEditor, &GrowingTextView::textEdited, this,
                 [this](const QString& text) { m_session.setInputDraft(text); });
         connect(m_inputEditor, &GrowingTextView::submitted, this, [this] { m_session.addItemFromInput(); });
-        connect(m_inputEditor, &GrowingTextView::cancelled, this, [this] { m_session.cancelAddingNewItem(); });
+        connect(m_inputEditor, &GrowingTextView::cancelled, this,
+                [this] { m_session.cancelAddingNewItem(); });
         connect(m_inputEditor, &GrowingTextView::measuredHeightChanged, this, [this](double height) {
             m_inputEditorHeight = height;
             scheduleRelayout();
@@ -394,7 +241,7 @@ void VeskPanelRootView::syncInlineEditor() {
 
 void VeskPanelRootView::placeEditors() {
     const double scroll = verticalScrollBar()->value();
-    for (const LayoutRow& row : m_layout) {
+    for (const LayoutRow& row : m_rowLayout.rows()) {
         GrowingTextView* editor = nullptr;
         if (row.kind == LayoutRow::Kind::input)
             editor = m_inputEditor;
@@ -403,7 +250,7 @@ void VeskPanelRootView::placeEditors() {
             editor = m_inlineEditor;
         if (!editor)
             continue;
-        QRectF rect = textRect(row).translated(0, -scroll);
+        QRectF rect = m_rowLayout.textRect(row).translated(0, -scroll);
         editor->setGeometry(rect.toAlignedRect());
         if (editor == m_inlineEditor)
             m_inlineEditor->setBoundHeight(row.textHeight);
@@ -414,7 +261,7 @@ void VeskPanelRootView::placeEditors() {
 
 void VeskPanelRootView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    m_scrollContentWidth = viewport()->width();
+    m_rowLayout.setWidth(viewport()->width());
     relayout();
 }
 
@@ -449,7 +296,7 @@ void VeskPanelRootView::mousePressEvent(QMouseEvent* event) {
     const auto index = layoutIndexAt(event->position().y() + verticalScrollBar()->value());
     if (!index)
         return QAbstractScrollArea::mousePressEvent(event);
-    const LayoutRow row = m_layout[*index];
+    const LayoutRow row = m_rowLayout.rows()[*index];
     if (event->button() == Qt::RightButton) {
         if (row.kind == LayoutRow::Kind::task)
             openContextMenu(row.row->as<RenderedRow::Task>()->id, event->globalPosition().toPoint());
@@ -482,8 +329,8 @@ void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
     const auto index = layoutIndexAt(event->position().y() + verticalScrollBar()->value());
-    if (index && m_layout[*index].kind == LayoutRow::Kind::task)
-        tapTaskRow(m_layout[*index].row->as<RenderedRow::Task>()->id, true);
+    if (index && m_rowLayout.rows()[*index].kind == LayoutRow::Kind::task)
+        tapTaskRow(m_rowLayout.rows()[*index].row->as<RenderedRow::Task>()->id, true);
 }
 
 void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
@@ -507,14 +354,14 @@ void VeskPanelRootView::tapInputRow() {
 std::optional<LinkRegion> VeskPanelRootView::linkRegionAt(const QPoint& viewportPoint) {
     const double y = viewportPoint.y() + verticalScrollBar()->value();
     const auto index = layoutIndexAt(y);
-    if (!index || m_layout[*index].kind != LayoutRow::Kind::task)
+    if (!index || m_rowLayout.rows()[*index].kind != LayoutRow::Kind::task)
         return std::nullopt;
-    const LayoutRow& row = m_layout[*index];
+    const LayoutRow& row = m_rowLayout.rows()[*index];
     const auto* task = row.row->as<RenderedRow::Task>();
-    const auto width = displayContentWidth(m_scrollContentWidth);
+    const auto width = displayContentWidth(scrollContentWidth());
     if ((m_session.inlineEditState() && m_session.inlineEditState()->itemID == task->id) || !width)
         return std::nullopt;
-    const QRectF text = textRect(row);
+    const QRectF text = m_rowLayout.textRect(row);
     const bool expanded = m_selectionPresentationStates.value(task->id).visibleExpanded ||
                           m_expandedSelectionTaskID == task->id;
     // The title's links, then, in an expanded row, those of the note below it.
@@ -530,7 +377,7 @@ std::optional<LinkRegion> VeskPanelRootView::linkRegionAt(const QPoint& viewport
         }
         return std::nullopt;
     };
-    const QFont font = taskFont(*row.row);
+    const QFont font = PanelRowLayout::taskFont(*row.row);
     if (const auto region =
             regionIn(task->title, font, expanded ? std::nullopt : std::optional(1), text.top()))
         return region;

@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "core/session/SessionModels.h"
 #include "panel/GrowingTextView.h"
+#include "panel/PanelRowLayout.h"
 #include "panel/TaskTextLayoutCache.h"
 
 #include <QAbstractScrollArea>
@@ -31,23 +32,9 @@ class VeskPanelRootView final : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    struct SelectionPresentationState {
-        bool visibleExpanded = false;
-        std::optional<double> animatedHeight;
-    };
-
-    // One laid-out piece of the list: a section header or a row, in list coordinates.
-    struct LayoutRow {
-        enum class Kind { header, task, shell, input, spacer };
-        Kind kind;
-        TaskSection section;
-        std::optional<RenderedRow> row;
-        double top = 0;
-        double height = 0;
-        double textHeight = 0; // height the row's text is framed to
-        double progress = 1;   // completion collapse: 0.001 entering or leaving, 1 at rest
-        QString id() const;
-    };
+    using SelectionPresentationState = PanelRowLayout::SelectionPresentationState;
+    using LayoutRow = PanelRowLayout::Row;
+    using DropTarget = PanelRowLayout::DropTarget;
 
     // `shellCommands` serve the keys of the application's commands, where an application runs;
     // `isSearchFieldFocused` tells the keyboard map to leave the window's search field its keys.
@@ -58,7 +45,7 @@ public:
 
     // The laid-out list, current as of the last change.
     const QList<LayoutRow>& layoutRows();
-    double scrollContentWidth() const { return m_scrollContentWidth; }
+    double scrollContentWidth() const { return m_rowLayout.width(); }
     const std::optional<QUuid>& expandedSelectionTaskID() const { return m_expandedSelectionTaskID; }
     const QHash<QUuid, SelectionPresentationState>& selectionPresentationStates() const {
         return m_selectionPresentationStates;
@@ -87,12 +74,6 @@ public:
     void handleContextMenuPress(const QUuid& id);
     const std::optional<QUuid>& contextMenuTargetItemID() const { return m_contextMenuTargetItemID; }
     const std::optional<QUuid>& draggedTaskID() const { return m_draggedTaskID; }
-    struct DropTarget {
-        QUuid id;
-        TaskSection section;
-        double rowHeight;
-        double yInRow;
-    };
     std::optional<DropTarget> dropTargetAt(double viewportY);
     void setDraggedTaskID(const std::optional<QUuid>& id);
     bool validateDrop(const DropTarget& target) const;
@@ -100,14 +81,6 @@ public:
     bool performDrop(const DropTarget& target);
     // How far from its laid-out place a task row is drawn while it springs to where a reorder put it.
     double reorderOffset(const QUuid& id) const;
-
-    // Row measures.
-    static QFont taskFont(const RenderedRow& row);
-    double collapsedSelectionContentHeight(const RenderedRow& row) const;
-    double expandedSelectionContentHeight(const QString& title, const std::optional<QString>& note,
-                                          const RenderedRow& row) const;
-    double inlineEditorHeight(const QUuid& id, const QString& title, const std::optional<QString>& note,
-                              const RenderedRow& row) const;
 
 signals:
     // The list's keys and clicks move the keyboard focus to and from the window's search field.
@@ -140,7 +113,7 @@ private:
     void relayout();
     void remeasureRows();
     void finishLayout();
-    static std::optional<QUuid> taskRowItemID(const RenderedRow& row);
+    PanelRowLayout::Presentation rowPresentation() const;
     void updateScrollRange();
     void placeEditors();
     void syncInputEditor();
@@ -151,15 +124,9 @@ private:
     GrowingTextView* editorTakingKeys();
     bool deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event);
 
-    // Layout.
-    void appendSection(QList<LayoutRow>& rows, double& y, TaskSection section, const QList<RenderedRow>& all);
-    double displayedTextHeight(const RenderedRow& row) const;
-    double headerHeight(TaskSection section) const;
-    void refreshLineHeights();
+    // Places in the current layout, in list coordinates.
     std::optional<qsizetype> layoutIndexAt(double y);
     std::optional<QRectF> rowRect(const QString& rowID);
-    QRectF textRect(const LayoutRow& row) const;
-    double contentWidthForMeasuring() const;
 
     // Painting.
     void paintHeader(QPainter& painter, const LayoutRow& row) const;
@@ -211,7 +178,6 @@ private:
     std::function<bool()> m_isSearchFieldFocused;
 
     // View state.
-    double m_scrollContentWidth = 0;
     QHash<QUuid, SelectionPresentationState> m_selectionPresentationStates;
     std::optional<QUuid> m_expandedSelectionTaskID;
     double m_keyboardNavigationBurstUntil = 0;
@@ -228,9 +194,7 @@ private:
     std::optional<CompletionShellState> m_lastShell;
 
     // Layout and its helpers.
-    QList<LayoutRow> m_layout;
-    std::array<double, 3> m_collapsedLineHeights{};
-    double m_contentHeight = 0;
+    PanelRowLayout m_rowLayout;
     bool m_layoutDirty = true;
     QSet<QUuid> m_rowsToRemeasure;
     bool m_relayoutPosted = false;
@@ -239,11 +203,7 @@ private:
     std::optional<QUuid> m_inlineEditorItemID;
     QHash<QUuid, QVariantAnimation*> m_heightAnimations;
 
-    // Completion transition: the row arriving grows while the shell it replaces shrinks away.
-    std::optional<QUuid> m_enteringItemID;
-    std::optional<LayoutRow> m_leavingShell;
-    qsizetype m_leavingShellIndex = 0;
-    double m_transitionProgress = 1;
+    PanelRowLayout::CompletionTransition m_completionTransition;
     QVariantAnimation* m_transitionAnimation = nullptr;
 
     // Gestures. The dragged row is lifted and set down over a short animation.

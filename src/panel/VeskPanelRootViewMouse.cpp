@@ -155,12 +155,8 @@ void VeskPanelRootView::animateDragLift(bool lifted) {
 }
 
 std::optional<VeskPanelRootView::DropTarget> VeskPanelRootView::dropTargetAt(double viewportY) {
-    const double y = viewportY + verticalScrollBar()->value();
-    const auto index = layoutIndexAt(y);
-    if (!index || m_layout[*index].kind != LayoutRow::Kind::task)
-        return std::nullopt;
-    const LayoutRow& row = m_layout[*index];
-    return DropTarget{row.row->as<RenderedRow::Task>()->id, row.section, row.height, y - row.top};
+    layoutRows();
+    return m_rowLayout.dropTargetAt(viewportY + verticalScrollBar()->value());
 }
 
 bool VeskPanelRootView::validateDrop(const DropTarget& target) const {

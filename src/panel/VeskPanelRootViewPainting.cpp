@@ -136,7 +136,7 @@ void VeskPanelRootView::paintHeader(QPainter& painter, const LayoutRow& row) con
     const QFontMetricsF metrics(font);
     const QString title = sectionTitle(row.section).toUpper();
     const double left = listSidePadding + headerSidePadding;
-    const double right = m_scrollContentWidth - listSidePadding - headerSidePadding;
+    const double right = scrollContentWidth() - listSidePadding - headerSidePadding;
     const double top = row.top + headerTopPadding(row.section);
     const double lineHeight = PanelStyle::lineHeight(font);
     painter.setFont(font);
@@ -172,7 +172,7 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
     if (row.kind == LayoutRow::Kind::task)
         painter.translate(0, reorderOffset(row.row->as<RenderedRow::Task>()->id));
     // The completion collapse: fades and squeezes the row towards its top edge.
-    painter.setClipRect(QRectF(0, row.top, m_scrollContentWidth, row.height));
+    painter.setClipRect(QRectF(0, row.top, scrollContentWidth(), row.height));
     painter.setOpacity(row.progress);
     painter.translate(0, row.top);
     painter.scale(1, row.progress);
@@ -180,7 +180,7 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
     if (row.kind == LayoutRow::Kind::task) {
         const auto* task = row.row->as<RenderedRow::Task>();
         const SessionSelection selection = SessionSelection::task(task->id);
-        const QRectF rowRect(listSidePadding, row.top, m_scrollContentWidth - 2 * listSidePadding,
+        const QRectF rowRect(listSidePadding, row.top, scrollContentWidth() - 2 * listSidePadding,
                              fullHeight);
         if (m_liftedTaskID == task->id && m_liftProgress > 0)
             paintDragLift(painter, rowRect);
@@ -193,7 +193,7 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
             painter.drawRoundedRect(highlight.adjusted(1, 1, -1, -1), highlightRadius, highlightRadius);
         }
     }
-    paintIcon(painter, row, taskFont(*row.row));
+    paintIcon(painter, row, PanelRowLayout::taskFont(*row.row));
     paintTaskText(painter, row);
     painter.restore();
 }
@@ -231,12 +231,12 @@ void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {
     } else if (const auto* shell = row.row->as<RenderedRow::CompletionShell>()) {
         id = shell->itemID, title = shell->title, note = shell->note, isCompleted = shell->isCompleted;
     }
-    const QRectF rect = textRect(row);
+    const QRectF rect = m_rowLayout.textRect(row);
     const auto state = m_selectionPresentationStates.constFind(id);
     const bool visibleExpanded = state != m_selectionPresentationStates.constEnd()
                                      ? state->visibleExpanded
                                      : m_expandedSelectionTaskID == id;
-    const QFont font = taskFont(*row.row);
+    const QFont font = PanelRowLayout::taskFont(*row.row);
     const QColor color = taskForegroundColor(*row.row);
     const std::optional<int> lineLimit = visibleExpanded ? std::nullopt : std::optional(1);
     painter.save();
@@ -258,7 +258,7 @@ void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {
 // Link rectangles are worked out a moment after a text is first shown, then kept.
 void VeskPanelRootView::requestLinkRegions(const QString& raw, double width, const QFont& font,
                                            std::optional<int> lineLimit) {
-    if (!displayContentWidth(m_scrollContentWidth))
+    if (!displayContentWidth(scrollContentWidth()))
         return;
     const LinkedText& text = TaskTextLayout::linkedText(raw);
     if (text.links.isEmpty())
@@ -278,7 +278,7 @@ void VeskPanelRootView::requestLinkRegions(const QString& raw, double width, con
 void VeskPanelRootView::paintInputRow(QPainter& painter, const LayoutRow& row) const {
     const double height = 2 * rowPadding + m_inputEditorHeight;
     const QRectF highlight =
-        QRectF(listSidePadding, row.top, m_scrollContentWidth - 2 * listSidePadding, height)
+        QRectF(listSidePadding, row.top, scrollContentWidth() - 2 * listSidePadding, height)
             .adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY);
     fillRoundedRect(painter, highlight, highlightRadius, backgroundColor(SessionSelection::input()));
     const bool isSelected = m_session.selection() == SessionSelection::input();
@@ -300,7 +300,7 @@ void VeskPanelRootView::paintInputRow(QPainter& painter, const LayoutRow& row) c
             withAlpha(isSelected ? selectedForegroundColor() : PanelStyle::labelColor(palette()), 0.55);
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(textLeft, row.top + rowPadding, m_scrollContentWidth, m_inputEditorHeight),
+        painter.drawText(QRectF(textLeft, row.top + rowPadding, scrollContentWidth(), m_inputEditorHeight),
                          Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Add something..."));
     }
 }

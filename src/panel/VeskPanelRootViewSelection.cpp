@@ -82,8 +82,8 @@ void VeskPanelRootView::syncSelectionPresentationState(const QUuid& id, bool isS
         return;
     const RenderedRow row =
         RenderedRow::Task{id, *section, *section == TaskSection::completed, item->title, item->note};
-    const double collapsed = collapsedSelectionContentHeight(row);
-    const double expanded = expandedSelectionContentHeight(item->title, item->note, row);
+    const double collapsed = m_rowLayout.collapsedTextHeight(row);
+    const double expanded = m_rowLayout.expandedTextHeight(item->title, item->note, row);
     if (auto* running = m_heightAnimations.take(id)) {
         running->stop();
         running->deleteLater();
@@ -130,7 +130,7 @@ void VeskPanelRootView::startCompletionTransition(const CompletionShellState& le
     // The shell's place is where its task's row stood in the list before the change.
     qsizetype index = 0;
     std::optional<LayoutRow> ghost;
-    for (const LayoutRow& row : m_layout) {
+    for (const LayoutRow& row : m_rowLayout.rows()) {
         if (row.section != leavingShell.section ||
             (row.kind != LayoutRow::Kind::task && row.kind != LayoutRow::Kind::shell))
             continue;
@@ -143,10 +143,7 @@ void VeskPanelRootView::startCompletionTransition(const CompletionShellState& le
     }
     if (!ghost || !isVisible())
         return;
-    m_leavingShell = ghost;
-    m_leavingShellIndex = index;
-    m_enteringItemID = leavingShell.itemID;
-    m_transitionProgress = 0.001;
+    m_completionTransition = {leavingShell.itemID, ghost, index, 0.001};
     delete m_transitionAnimation;
     m_transitionAnimation = new QVariantAnimation(this);
     m_transitionAnimation->setStartValue(0.001);
@@ -154,13 +151,11 @@ void VeskPanelRootView::startCompletionTransition(const CompletionShellState& le
     m_transitionAnimation->setDuration(completionTransitionMilliseconds);
     m_transitionAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_transitionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_transitionProgress = value.toDouble();
+        m_completionTransition.progress = value.toDouble();
         scheduleRelayout();
     });
     connect(m_transitionAnimation, &QVariantAnimation::finished, this, [this] {
-        m_leavingShell.reset();
-        m_enteringItemID.reset();
-        m_transitionProgress = 1;
+        m_completionTransition = {};
         m_transitionAnimation->deleteLater();
         m_transitionAnimation = nullptr;
         scheduleRelayout();
