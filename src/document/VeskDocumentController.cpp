@@ -1,5 +1,6 @@
 #include "document/VeskDocumentController.h"
 
+#include "core/document/DiskReader.h"
 #include "core/document/FileSystemError.h"
 #include "platform/Alerts.h"
 #include "platform/FileAttributes.h"
@@ -68,10 +69,11 @@ void VeskDocumentController::transition(SyncState state) {
 // MARK: - Loading and creating
 
 VeskDocumentController::LoadedSnapshot VeskDocumentController::loadStrictSnapshot(const QString& path) const {
-    const QString contents = m_documentService.readContents(path);
+    const QByteArray bytes = DiskReader::readRegularFile(path);
+    const QString contents = m_documentService.decodedContents(bytes, path);
     if (!m_documentService.isRecognizableVeskFile(contents))
         throw FileAccessError::unreadableAsVesk();
-    return {m_documentService.loadRecognizableDocument(contents), contents};
+    return {m_documentService.loadRecognizableDocument(contents), bytes};
 }
 
 // A save cut short may have damaged the file and kept its newest text elsewhere; the user decides whether
@@ -90,15 +92,16 @@ void VeskDocumentController::loadRecognizedDocument(const QString& path, bool ke
     offerTextKeptByInterruptedSave(path);
     const LoadedSnapshot snapshot = loadStrictSnapshot(path);
     m_sessionController.load(snapshot.document);
-    applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+    applyPersistedSnapshot(snapshot.bytes, path);
     updateCurrentFileURL(path, keepingExistingAccess);
 }
 
 void VeskDocumentController::createNewDocument(const QString& path) {
     const DocumentService::TemplateDocument newFile = m_documentService.loadBundledTemplateDocument();
-    m_documentService.save(newFile.contents, path);
+    const QByteArray bytes = newFile.contents.toUtf8();
+    m_documentService.save(bytes, path);
     m_sessionController.load(newFile.document);
-    applyPersistedSnapshot(newFile.document, newFile.contents, path);
+    applyPersistedSnapshot(bytes, path);
     updateCurrentFileURL(path, false);
 }
 
@@ -106,10 +109,10 @@ void VeskDocumentController::presentErrorAlert(const QString& message) {
     m_alerts.runModal({fileProblemTitle, message, {}});
 }
 
-void VeskDocumentController::applyPersistedSnapshot(const DocumentService::VeskDocument& document,
-                                                    const QString& contents, const QString& path) {
-    m_lastPersistedDocument = document;
-    m_lastPersistedContents = contents;
+// The file now holds the session's lists as they are.
+void VeskDocumentController::applyPersistedSnapshot(const QByteArray& bytes, const QString& path) {
+    m_lastPersistedLists = m_sessionController.lists();
+    m_lastPersistedBytes = bytes;
     try {
         m_lastPersistedIdentity = FileAttributes::of(path).identity;
     } catch (const FileSystemError&) {
@@ -152,10 +155,9 @@ void VeskDocumentController::saveCurrentSessionIfPossible() {
     const QString path = *m_selectedFileURL;
     try {
         prepareForSave(path);
-        const DocumentService::VeskDocument document = m_sessionController.currentDocument();
-        const QString contents = m_documentService.serialize(document);
-        m_documentService.save(contents, path);
-        applyPersistedSnapshot(document, contents, path);
+        const QByteArray bytes = m_fileText.bytes(m_sessionController.lists());
+        m_documentService.save(bytes, path);
+        applyPersistedSnapshot(bytes, path);
     } catch (const UserFacingError& error) {
         handleSaveFailure(error);
     }
@@ -165,13 +167,13 @@ void VeskDocumentController::prepareForSave(const QString& path) {
     const FileState file = currentFileState(path);
     if (!file.isWritable)
         throw FileAccessError(FileAccessError::Case::unwritable, noPermissionToSave);
-    if (!file.contents || !m_lastPersistedContents || *file.contents == *m_lastPersistedContents)
+    if (!file.contents || isLastPersistedText(*file.contents))
         return;
     if (hasLocalSessionDivergence())
         throw FileAccessError(FileAccessError::Case::conflict, wontOverwrite);
     const LoadedSnapshot snapshot = loadStrictSnapshot(path);
     m_sessionController.load(snapshot.document);
-    applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+    applyPersistedSnapshot(snapshot.bytes, path);
 }
 
 VeskDocumentController::FileState VeskDocumentController::currentFileState(const QString& path) const {
@@ -188,6 +190,12 @@ VeskDocumentController::FileState VeskDocumentController::currentFileState(const
         throw FileAccessError(FileAccessError::Case::unavailable,
                               error.isNoSuchFile() ? noLongerAvailable : noLongerReadable);
     }
+}
+
+// Decoded as the file's bytes are when read, so that a byte-order mark alone is no change.
+bool VeskDocumentController::isLastPersistedText(const QString& contents) const {
+    return !m_lastPersistedBytes ||
+           m_documentService.decodedContents(*m_lastPersistedBytes, *m_selectedFileURL) == contents;
 }
 
 bool VeskDocumentController::isAsLastPersisted(const FileAttributes& attributes) const {

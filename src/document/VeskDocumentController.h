@@ -3,6 +3,7 @@
 #include "core/UserFacingError.h"
 #include "core/document/DocumentService.h"
 #include "core/session/SessionController.h"
+#include "core/session/SessionFileText.h"
 #include "platform/FileAttributes.h"
 #include "platform/SystemColors.h"
 
@@ -97,7 +98,7 @@ private:
 
     struct LoadedSnapshot {
         DocumentService::VeskDocument document;
-        QString contents;
+        QByteArray bytes;
     };
     struct FileState {
         // None when the file is still the one this controller last wrote or read: nothing to compare.
@@ -108,8 +109,8 @@ private:
     // Loading and saving.
     void saveCurrentSessionIfPossible();
     void prepareForSave(const QString& path);
-    void applyPersistedSnapshot(const DocumentService::VeskDocument& document, const QString& contents,
-                                const QString& path);
+    void applyPersistedSnapshot(const QByteArray& bytes, const QString& path);
+    bool isLastPersistedText(const QString& contents) const;
     void updateCurrentFileURL(const QString& path, bool keepingExistingAccess);
     LoadedSnapshot loadStrictSnapshot(const QString& path) const;
     void offerTextKeptByInterruptedSave(const QString& path);
@@ -149,8 +150,11 @@ private:
     SyncState m_syncState = SyncState::inSync;
     std::optional<QString> m_activeSecurityScopedURL;
     std::unique_ptr<PresentedFileObserver> m_fileObserver;
-    std::optional<DocumentService::VeskDocument> m_lastPersistedDocument;
-    std::optional<QString> m_lastPersistedContents;
+    // The session's lists and the file's bytes as the last save or load left them. The tasks are compared
+    // and the bytes decoded only when the file changed outside, so a save keeps them without that cost.
+    std::optional<SessionLists> m_lastPersistedLists;
+    std::optional<QByteArray> m_lastPersistedBytes;
+    SessionFileText m_fileText;
     // The file as the last save or load left it; a file that still has it changed in nobody's hands since.
     std::optional<FileAttributes::Identity> m_lastPersistedIdentity;
     bool m_isPresentingRecoveryAlert = false;

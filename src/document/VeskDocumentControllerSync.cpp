@@ -90,11 +90,11 @@ void VeskDocumentController::handleChangeNotice() {
 }
 
 bool VeskDocumentController::hasLocalSessionDivergence() const {
-    if (!m_lastPersistedDocument)
+    if (!m_lastPersistedLists)
         return false;
     if (m_sessionController.isTextEditingActive())
         return true;
-    return m_sessionController.currentDocument() != *m_lastPersistedDocument;
+    return m_sessionController.currentDocument() != m_lastPersistedLists->document();
 }
 
 // MARK: - Safe sync points
@@ -110,7 +110,7 @@ void VeskDocumentController::resolveExternalChangesIfNeeded() {
     const QString path = *m_selectedFileURL;
     try {
         const FileState file = currentFileState(path);
-        if (!file.contents || !m_lastPersistedContents || *file.contents == *m_lastPersistedContents) {
+        if (!file.contents || isLastPersistedText(*file.contents)) {
             if (m_syncState == SyncState::externallyModifiedReloadable)
                 transition(SyncState::inSync);
             return;
@@ -123,7 +123,7 @@ void VeskDocumentController::resolveExternalChangesIfNeeded() {
         transition(SyncState::externallyModifiedReloadable);
         const LoadedSnapshot snapshot = loadStrictSnapshot(path);
         m_sessionController.load(snapshot.document);
-        applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+        applyPersistedSnapshot(snapshot.bytes, path);
     } catch (const UserFacingError& error) {
         handleExternalResolutionFailure(error);
     }
@@ -180,7 +180,7 @@ void VeskDocumentController::reloadFromDiskDiscardingCurrentSession() {
     try {
         const LoadedSnapshot snapshot = loadStrictSnapshot(path);
         m_sessionController.load(snapshot.document);
-        applyPersistedSnapshot(snapshot.document, snapshot.contents, path);
+        applyPersistedSnapshot(snapshot.bytes, path);
     } catch (const UserFacingError& error) {
         transition(SyncState::unavailable);
         presentErrorAlert(error.description());
@@ -192,15 +192,15 @@ void VeskDocumentController::saveRecoveryDocumentToNewFile() {
     if (!path)
         return;
     const DocumentService::VeskDocument document = m_sessionController.recoveryDocument();
-    const QString contents = m_documentService.serialize(document);
+    const QByteArray bytes = m_documentService.serialize(document).toUtf8();
     try {
-        m_documentService.save(contents, *path);
+        m_documentService.save(bytes, *path);
     } catch (const UserFacingError& error) {
         presentErrorAlert(error.description());
         return;
     }
     m_sessionController.load(document);
-    applyPersistedSnapshot(document, contents, *path);
+    applyPersistedSnapshot(bytes, *path);
     updateCurrentFileURL(*path, false);
 }
 

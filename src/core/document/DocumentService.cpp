@@ -24,7 +24,6 @@ using VeskTask = DocumentService::VeskTask;
 using VeskDocument = DocumentService::VeskDocument;
 
 const QString separatorLine = QStringLiteral("---");
-const QString sectionSeparator = QStringLiteral("\n---\n");
 
 // Titles the format cannot carry as they are. A title that is "---" after trimming would be skipped as a
 // separator, so it gets a backslash, as in Markdown; it reads back with it. A title with no text would vanish
@@ -187,9 +186,7 @@ void serializeTasks(QString& out, const QList<VeskTask>& tasks) {
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (i > 0)
             out += u'\n';
-        out += out.isEmpty() ? carriedFirstTitle(tasks.at(i).title) : carriedTitle(tasks.at(i).title);
-        if (tasks.at(i).note)
-            appendNoteLines(out, *tasks.at(i).note);
+        DocumentService::appendTask(out, tasks.at(i), out.isEmpty());
     }
 }
 
@@ -210,6 +207,8 @@ QString describedDocumentError(DocumentService::DocumentError::Case errorCase) {
 }
 
 } // namespace
+
+const QString DocumentService::sectionSeparator = QStringLiteral("\n---\n");
 
 DocumentService::DocumentError::DocumentError(Case errorCase)
     : UserFacingError(describedDocumentError(errorCase)), m_case(errorCase) {}
@@ -260,6 +259,12 @@ QString DocumentService::serialize(const VeskDocument& document) const {
     return out;
 }
 
+void DocumentService::appendTask(QString& out, const VeskTask& task, bool opensFile) {
+    out += opensFile ? carriedFirstTitle(task.title) : carriedTitle(task.title);
+    if (task.note)
+        appendNoteLines(out, *task.note);
+}
+
 DocumentService::TemplateDocument DocumentService::loadBundledTemplateDocument() const {
     ensureCoreResources();
     if (!QFile::exists(m_templatePath))
@@ -273,7 +278,10 @@ DocumentService::TemplateDocument DocumentService::loadBundledTemplateDocument()
 }
 
 void DocumentService::save(const QString& text, const QString& path) const {
-    const QByteArray bytes = text.toUtf8();
+    save(text.toUtf8(), path);
+}
+
+void DocumentService::save(const QByteArray& bytes, const QString& path) const {
     if (!DiskWriter::replaceAtomically(path, bytes))
         return DiskWriter::writeInPlace(path, bytes);
     // A copy kept by an earlier write in place is older than what the file now holds.

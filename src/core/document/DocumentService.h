@@ -63,11 +63,18 @@ public:
     // Every line with text becomes a Pending task without a note.
     VeskDocument importPlainTextDocument(const QString& contents) const;
     QString serialize(const VeskDocument& document) const;
+    // What serialize writes for one task, its title line and note lines; `opensFile` for the first task of
+    // the text. Pieces of a text can be written with this and joined, the tasks of a section with a line
+    // feed and the sections with `sectionSeparator`.
+    static void appendTask(QString& out, const VeskTask& task, bool opensFile);
+    static const QString sectionSeparator;
     // The template as read when it is a task list, else its import and that import's text. Throws
     // DocumentError when the template is missing and FileSystemError when it cannot be read.
     TemplateDocument loadBundledTemplateDocument() const;
     // Writes the text as UTF-8, atomically when it can and in place when that fails. Throws FileSystemError.
     void save(const QString& text, const QString& path) const;
+    // The same with the text already encoded.
+    void save(const QByteArray& bytes, const QString& path) const;
 
     // A save cut short can leave a newer text of the file elsewhere: the recovery copy of a write in place,
     // or a temporary sibling of an atomic save. When the file at `path` is damaged (it holds no task list,

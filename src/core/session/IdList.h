@@ -61,6 +61,9 @@ public:
 
     bool operator==(const IdList& other) const;
 
+    // The storage in order; a chunk that no change has touched stays shared with the copies it came from.
+    const QList<QList<QUuid>>& chunks() const { return m_chunks; }
+
 private:
     struct Position {
         qsizetype chunk;

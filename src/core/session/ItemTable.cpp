@@ -30,3 +30,25 @@ void ItemTable::remove(const QUuid& id) {
 bool ItemTable::operator==(const ItemTable& other) const {
     return m_size == other.m_size && m_buckets == other.m_buckets;
 }
+
+std::optional<QList<QUuid>> ItemTable::changedIDs(const ItemTable& earlier, qsizetype limit) const {
+    QList<QUuid> changed;
+    for (std::size_t b = 0; b < bucketCount; ++b) {
+        const QHash<QUuid, SessionItem>& now = m_buckets[b];
+        const QHash<QUuid, SessionItem>& before = earlier.m_buckets[b];
+        if (now.isSharedWith(before))
+            continue;
+        for (auto item = now.cbegin(); item != now.cend(); ++item) {
+            const auto old = before.constFind(item.key());
+            if (old == before.cend() || old.value() != item.value())
+                changed.append(item.key());
+        }
+        for (auto item = before.cbegin(); item != before.cend(); ++item) {
+            if (!now.contains(item.key()))
+                changed.append(item.key());
+        }
+        if (changed.size() > limit)
+            return std::nullopt;
+    }
+    return changed;
+}

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <array>
+#include <optional>
 
 // The tasks of a session by id, split into buckets that copies share until written. A snapshot of the
 // table costs a bucket array; a change then duplicates one bucket, not every task.
@@ -18,6 +19,11 @@ public:
     void remove(const QUuid& id);
 
     bool operator==(const ItemTable& other) const;
+
+    // The ids whose task differs from `earlier`'s, added and removed ones included; none when there are
+    // more than `limit`. Buckets still shared with `earlier` are skipped, so a copy taken a few changes
+    // ago is compared in the time of a few buckets.
+    std::optional<QList<QUuid>> changedIDs(const ItemTable& earlier, qsizetype limit) const;
 
 private:
     static constexpr std::size_t bucketCount = 256;

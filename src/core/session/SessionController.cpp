@@ -82,18 +82,12 @@ void SessionController::load(const VeskDocument& document) {
     m_selectionBeforeCreatingNewItem.reset();
 }
 
-QList<DocumentService::VeskTask> SessionController::tasks(const IdList& ids) const {
-    QList<DocumentService::VeskTask> tasks;
-    tasks.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        if (const SessionItem* item = m_itemsByID.find(id))
-            tasks.append({item->title, item->note});
-    }
-    return tasks;
+SessionLists SessionController::lists() const {
+    return {m_itemsByID, m_workingItemIDs, m_inboxItemIDs, m_completedItemIDs};
 }
 
 SessionController::VeskDocument SessionController::currentDocument() const {
-    return {tasks(m_workingItemIDs), tasks(m_inboxItemIDs), tasks(m_completedItemIDs)};
+    return lists().document();
 }
 
 SessionController::VeskDocument SessionController::recoveryDocument() const {

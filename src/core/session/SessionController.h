@@ -66,6 +66,7 @@ public:
 
     // Document exchange.
     void load(const VeskDocument& document);
+    SessionLists lists() const;
     VeskDocument currentDocument() const;
     VeskDocument recoveryDocument() const;
     void prepareForPanelDismissal();
@@ -216,7 +217,6 @@ private:
     bool isSelectedTaskAnimating() const;
     bool canActOnItem(const QUuid& id) const;
     bool canMoveItem(const QUuid& id, std::initializer_list<TaskSection> sources) const;
-    QList<DocumentService::VeskTask> tasks(const IdList& ids) const;
 
     // Editing helpers.
     QUuid insertInboxItem(const QString& title, const std::optional<QString>& note);

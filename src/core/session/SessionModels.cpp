@@ -1,5 +1,18 @@
 #include "core/session/SessionModels.h"
 
+DocumentService::VeskDocument SessionLists::document() const {
+    const auto tasks = [this](const IdList& ids) {
+        QList<DocumentService::VeskTask> tasks;
+        tasks.reserve(ids.size());
+        for (const QUuid& id : ids) {
+            if (const SessionItem* item = itemsByID.find(id))
+                tasks.append({item->title, item->note});
+        }
+        return tasks;
+    };
+    return {tasks(workingItemIDs), tasks(inboxItemIDs), tasks(completedItemIDs)};
+}
+
 QString rawValue(TaskSection section) {
     switch (section) {
     case TaskSection::working:

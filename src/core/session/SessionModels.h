@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/DocumentService.h"
 #include "core/session/IdList.h"
 #include "core/session/ItemTable.h"
 #include "core/session/SessionItem.h"
@@ -50,6 +51,17 @@ struct CompletionShellState {
 enum class TaskAnimationState { completionPreview };
 
 // The undoable state of a session. Copies share storage with the live state until either is written.
+// The tasks of a session in their sections, all its file holds. Copies share storage, so keeping one is
+// cheap.
+struct SessionLists {
+    ItemTable itemsByID;
+    IdList workingItemIDs;
+    IdList inboxItemIDs;
+    IdList completedItemIDs;
+
+    DocumentService::VeskDocument document() const;
+};
+
 struct SessionSnapshot {
     ItemTable itemsByID;
     IdList workingItemIDs;
