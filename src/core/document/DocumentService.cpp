@@ -55,8 +55,20 @@ qsizetype nextSeparator(const QStringList& lines, qsizetype from) {
     return lines.size();
 }
 
-bool isRecognizable(const QStringList& lines) {
-    return nextSeparator(lines, nextSeparator(lines, 0) + 1) < lines.size();
+bool isLineEnd(QStringView text, qsizetype at) {
+    return at == text.size() || text.at(at) == u'\n' || text.at(at) == u'\r';
+}
+
+// Whether two lines are separators, as the lines of TextRules::lines would tell, without making the lines:
+// opening a long list asks this of its text several times.
+bool isRecognizable(QStringView text) {
+    int separators = 0;
+    for (qsizetype at = text.indexOf(separatorLine); at >= 0; at = text.indexOf(separatorLine, at + 1)) {
+        const bool startsLine = at == 0 || isLineEnd(text, at - 1);
+        if (startsLine && isLineEnd(text, at + separatorLine.size()) && ++separators == 2)
+            return true;
+    }
+    return false;
 }
 
 // Where the text of a line starts when only spaces and tabs count as indentation.
@@ -229,7 +241,7 @@ QString DocumentService::decodedContents(const QByteArray& bytes, const QString&
 }
 
 bool DocumentService::isRecognizableVeskFile(const QString& contents) const {
-    return isRecognizable(rawLines(contents));
+    return isRecognizable(contents);
 }
 
 DocumentService::VeskDocument DocumentService::loadRecognizableDocument(const QString& contents) const {
@@ -237,9 +249,8 @@ DocumentService::VeskDocument DocumentService::loadRecognizableDocument(const QS
 }
 
 DocumentService::Recognition DocumentService::recognize(const QString& contents) const {
-    const QStringList lines = rawLines(contents);
-    if (isRecognizable(lines))
-        return parseSections(lines);
+    if (isRecognizable(contents))
+        return parseSections(rawLines(contents));
     return UnrecognizedText{contents};
 }
 
@@ -270,10 +281,9 @@ DocumentService::TemplateDocument DocumentService::loadBundledTemplateDocument()
     if (!QFile::exists(m_templatePath))
         throw DocumentError(DocumentError::Case::missingBundledTemplate);
     const QString contents = decodedContents(bundledTemplateBytes(m_templatePath), m_templatePath);
-    const QStringList lines = rawLines(contents);
-    if (isRecognizable(lines))
-        return {parseSections(lines), contents};
-    const VeskDocument imported = {{}, importTasks(lines), {}};
+    if (isRecognizable(contents))
+        return {parseSections(rawLines(contents)), contents};
+    const VeskDocument imported = {{}, importTasks(rawLines(contents)), {}};
     return {imported, serialize(imported)};
 }
 
