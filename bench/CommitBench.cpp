@@ -1,6 +1,7 @@
 // One committed change of a long list, from the key's operation to the file durably replaced, against the
 // disk's own cost: the same bytes written, synced, renamed over the file and the folder synced, in this
 // process. The ratio is the counter "timesRawSave".
+#include "RealisticList.h"
 #include "core/session/SessionController.h"
 #include "document/VeskDocumentController.h"
 #include "support/TestDesktop.h"
@@ -13,21 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// 5 % Next, 25 % Pending, 70 % Done; titles of 20 to 60 characters, some notes and links.
-QByteArray realisticList(int tasks) {
-    QByteArrayList next, pending, done;
-    for (int i = 0; i < tasks; ++i) {
-        QByteArray title = "Task " + QByteArray::number(i) + " follow up with the team";
-        title += QByteArray(i % 7 * 5, 'x');
-        if (i % 11 == 0)
-            title += " https://example.com/" + QByteArray::number(i);
-        if (i % 9 == 0)
-            title += "\n> a note about task " + QByteArray::number(i);
-        (i % 20 == 0 ? next : i % 4 == 0 ? pending : done).append(title);
-    }
-    return next.join('\n') + "\n---\n" + pending.join('\n') + "\n---\n" + done.join('\n');
-}
 
 // What the disk alone takes for a durable replace of the file with `bytes`.
 void rawSave(const QByteArray& folder, const QByteArray& path, const QByteArray& bytes) {

@@ -1,0 +1,17 @@
+#include "RealisticList.h"
+
+#include <QByteArrayList>
+
+QByteArray realisticList(int tasks) {
+    QByteArrayList next, pending, done;
+    for (int i = 0; i < tasks; ++i) {
+        QByteArray title = "Task " + QByteArray::number(i) + " follow up with the team";
+        title += QByteArray(i % 7 * 5, 'x');
+        if (i % 11 == 0)
+            title += " https://example.com/" + QByteArray::number(i);
+        if (i % 9 == 0)
+            title += "\n> a note about task " + QByteArray::number(i);
+        (i % 20 == 0 ? next : i % 4 == 0 ? pending : done).append(title);
+    }
+    return next.join('\n') + "\n---\n" + pending.join('\n') + "\n---\n" + done.join('\n');
+}
