@@ -1,5 +1,6 @@
-// Frame costs of a document window showing a 10,000-task list: laying the list out after a change and
-// drawing the visible rows, at the top and deep in the list.
+// Frame costs of a document window showing a long list: an arrow key's step, laid out and drawn, against a
+// 3-task list; laying the list out after a change and drawing the visible rows, at the top and deep in it.
+#include "RealisticList.h"
 #include "core/session/LinkOpener.h"
 #include "core/session/Pasteboard.h"
 #include "document/VeskDocumentController.h"
@@ -75,27 +76,44 @@ void layOutAfterStep(Window& window, int step) {
     benchmark::DoNotOptimize(window.view.layoutRows().size());
 }
 
-// Seconds per step and layout on a 3-task list, the cost a step of any length of list should stay near.
-double smallListLayoutSeconds() {
+// The whole frame of an arrow key: the step, the layout and the visible rows drawn.
+void drawAfterStep(Window& window, int step) {
+    layOutAfterStep(window, step);
+    benchmark::DoNotOptimize(window.view.viewport()->grab());
+}
+
+using Frame = void (*)(Window&, int);
+
+// Seconds per frame on a 3-task list, the cost a step of any length of list should stay near.
+double smallListFrameSeconds(Frame frame) {
     Window small(largeList(1));
-    constexpr int rounds = 2000;
+    constexpr int rounds = 500;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i)
-        layOutAfterStep(small, i);
+        frame(small, i);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-void BM_LayoutAfterSelectionStep(benchmark::State& state) {
-    const double smallStep = smallListLayoutSeconds();
-    Window window(largeList(int(state.range(0) / 3)));
+void stepFrames(benchmark::State& state, Frame frame, const QByteArray& list) {
+    const double smallStep = smallListFrameSeconds(frame);
+    Window window(list);
     int step = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        layOutAfterStep(window, step++);
+        frame(window, step++);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["vs_3_tasks"] = elapsed / double(state.iterations()) / smallStep;
 }
+
+void BM_LayoutAfterSelectionStep(benchmark::State& state) {
+    stepFrames(state, layOutAfterStep, largeList(int(state.range(0) / 3)));
+}
 BENCHMARK(BM_LayoutAfterSelectionStep)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_DrawnSelectionStep(benchmark::State& state) {
+    stepFrames(state, drawAfterStep, realisticList(int(state.range(0))));
+}
+BENCHMARK(BM_DrawnSelectionStep)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintVisibleRows(benchmark::State& state) {
     LargeWindow window;

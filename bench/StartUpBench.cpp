@@ -1,5 +1,6 @@
 // Start-up with one long list, from reading its file to its window shown and drawn, against the same with
-// a 3-task file in the same run. The ratio is the counter "vs_3_tasks".
+// a 3-task file in the same run. The ratio is the counter "vs_3_tasks"; "load_ms" is the part up to the
+// session loaded, before the window is made.
 #include "RealisticList.h"
 #include "panel/TabGroupWindow.h"
 #include "panel/VeskPanelController.h"
@@ -20,22 +21,33 @@ QString writtenList(TestDesktop& desktop, int tasks) {
     return path;
 }
 
-// Seconds from opening the file to the window drawn; the window is closed again untimed.
-double startUpSeconds(TestDesktop& desktop, const QString& path) {
-    const auto start = std::chrono::steady_clock::now();
+struct StartUp {
+    // From opening the file to the session loaded, and on to the window drawn.
+    double loadSeconds = 0;
     double seconds = 0;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The window is closed again untimed.
+StartUp startUp(TestDesktop& desktop, const QString& path) {
+    const auto start = std::chrono::steady_clock::now();
+    StartUp times;
     {
         VeskDocumentController document(desktop.documentServices());
         document.loadRecognizedDocument(path, false);
+        times.loadSeconds = secondsSince(start);
         VeskPanelController panel(document, desktop.scheduler, desktop.settings, nullptr);
         panel.showPanel();
         QApplication::processEvents();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.seconds = secondsSince(start);
         panel.closePanel();
     }
     delete TabGroupWindow::frontmost();
     QApplication::processEvents();
-    return seconds;
+    return times;
 }
 
 double smallListStartUpSeconds() {
@@ -44,7 +56,7 @@ double smallListStartUpSeconds() {
     constexpr int rounds = 20;
     double total = 0;
     for (int i = 0; i < rounds; ++i)
-        total += startUpSeconds(desktop, path);
+        total += startUp(desktop, path).seconds;
     return total / rounds;
 }
 
@@ -52,13 +64,15 @@ void BM_StartUp(benchmark::State& state) {
     const double small = smallListStartUpSeconds();
     TestDesktop desktop;
     const QString path = writtenList(desktop, int(state.range(0)));
-    double total = 0;
+    StartUp total;
     for (auto _ : state) {
-        const double seconds = startUpSeconds(desktop, path);
-        state.SetIterationTime(seconds);
-        total += seconds;
+        const StartUp times = startUp(desktop, path);
+        state.SetIterationTime(times.seconds);
+        total.seconds += times.seconds;
+        total.loadSeconds += times.loadSeconds;
     }
-    state.counters["vs_3_tasks"] = total / double(state.iterations()) / small;
+    state.counters["vs_3_tasks"] = total.seconds / double(state.iterations()) / small;
+    state.counters["load_ms"] = total.loadSeconds / double(state.iterations()) * 1000;
 }
 BENCHMARK(BM_StartUp)
     ->ArgName("tasks")
