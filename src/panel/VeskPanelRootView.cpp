@@ -16,7 +16,8 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
                                      std::function<bool()> isSearchFieldFocused, QWidget* parent)
     : QAbstractScrollArea(parent), m_documentController(documentController),
       m_session(documentController.sessionController()), m_windowState(windowState), m_scheduler(scheduler),
-      m_shellCommands(shellCommands), m_isSearchFieldFocused(std::move(isSearchFieldFocused)) {
+      m_shellCommands(shellCommands), m_isSearchFieldFocused(std::move(isSearchFieldFocused)),
+      m_rowDrag(m_session, [this] { return taskRowTops(); }) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -30,6 +31,7 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     connect(&m_session, &SessionController::changed, this, &VeskPanelRootView::handleSessionChange);
     connect(&m_documentController, &VeskDocumentController::changed, this,
             &VeskPanelRootView::scheduleRelayout);
+    connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::scheduleRelayout);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "core/session/SessionModels.h"
 #include "panel/GrowingTextView.h"
+#include "panel/PanelRowDrag.h"
 #include "panel/PanelRowLayout.h"
 #include "panel/TaskTextLayoutCache.h"
 
@@ -73,7 +74,7 @@ public:
     std::unique_ptr<QMenu> taskContextMenu(const QUuid& id);
     void handleContextMenuPress(const QUuid& id);
     const std::optional<QUuid>& contextMenuTargetItemID() const { return m_contextMenuTargetItemID; }
-    const std::optional<QUuid>& draggedTaskID() const { return m_draggedTaskID; }
+    const std::optional<QUuid>& draggedTaskID() const { return m_rowDrag.draggedTaskID(); }
     std::optional<DropTarget> dropTargetAt(double viewportY);
     void setDraggedTaskID(const std::optional<QUuid>& id);
     bool validateDrop(const DropTarget& target) const;
@@ -135,7 +136,6 @@ private:
     void paintIcon(QPainter& painter, const LayoutRow& row, const QFont& font) const;
     void paintTaskText(QPainter& painter, const LayoutRow& row);
     void paintDragLift(QPainter& painter, const QRectF& rowRect) const;
-    void animateDragLift(bool lifted);
     void requestLinkRegions(const QString& text, double width, const QFont& font,
                             std::optional<int> lineLimit);
 
@@ -155,8 +155,7 @@ private:
     void addMenuItem(QMenu& menu, const QString& title, bool enabled, std::function<void()> action);
     void openContextMenu(const QUuid& id, const QPoint& globalPosition);
     void beginDraggingTask(const QUuid& id, TaskSection section);
-    QHash<QUuid, double> taskRowTops();
-    void springRowsFrom(const QHash<QUuid, double>& drawnTops);
+    RowReorderSpring::Tops taskRowTops();
 
     // Selection presentation and reveal.
     void syncExpandedSelection();
@@ -185,7 +184,6 @@ private:
     std::optional<QUuid> m_contextMenuTargetItemID;
     double m_inputEditorHeight = 28;
     QHash<QUuid, double> m_editEditorHeights;
-    std::optional<QUuid> m_draggedTaskID;
 
     // What the last change looked like, to tell what changed.
     SessionSelection m_lastSelection = SessionSelection::none();
@@ -206,14 +204,8 @@ private:
     PanelRowLayout::CompletionTransition m_completionTransition;
     QVariantAnimation* m_transitionAnimation = nullptr;
 
-    // Gestures. The dragged row is lifted and set down over a short animation.
-    std::optional<QUuid> m_liftedTaskID;
-    double m_liftProgress = 0;
-    QVariantAnimation* m_liftAnimation = nullptr;
-    // Rows a live reorder moved spring from where they were drawn: each offset shrinks to nothing.
-    QHash<QUuid, double> m_reorderStartOffsets;
-    double m_reorderProgress = 0;
-    QVariantAnimation* m_reorderAnimation = nullptr;
+    // Gestures.
+    PanelRowDrag m_rowDrag;
     PanelKeyboardMonitor* m_keyboardMonitor = nullptr;
     bool m_isDeliveringTypedAheadKey = false;
     std::optional<QPoint> m_pressPosition;

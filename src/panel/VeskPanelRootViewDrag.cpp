@@ -1,4 +1,4 @@
-// Reordering tasks by dragging them: the lifted row, the live reorder and the spring of the rows it moves.
+// Dragging a task row: the drag itself and its events, handed to the row drag.
 #include "core/session/SessionController.h"
 #include "panel/VeskPanelRootView.h"
 
@@ -6,21 +6,11 @@
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QVariantAnimation>
 
 namespace {
 
 // A type of the list's own, so that text fields of the window refuse a dragged task.
 const QString taskDragMimeType = QStringLiteral("application/x-vesk-task-id");
-
-constexpr int reorderSpringMilliseconds = 220;
-
-// A stiff spring: quick, and barely past its mark.
-QEasingCurve reorderSpringCurve() {
-    QEasingCurve curve(QEasingCurve::OutBack);
-    curve.setOvershoot(0.4);
-    return curve;
-}
 
 } // namespace
 
@@ -41,31 +31,7 @@ void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section) 
 }
 
 void VeskPanelRootView::setDraggedTaskID(const std::optional<QUuid>& id) {
-    if (id == m_draggedTaskID)
-        return;
-    m_draggedTaskID = id;
-    animateDragLift(id.has_value());
-    viewport()->update();
-}
-
-void VeskPanelRootView::animateDragLift(bool lifted) {
-    if (lifted)
-        m_liftedTaskID = m_draggedTaskID;
-    delete m_liftAnimation;
-    m_liftAnimation = new QVariantAnimation(this);
-    m_liftAnimation->setStartValue(m_liftProgress);
-    m_liftAnimation->setEndValue(lifted ? 1.0 : 0.0);
-    m_liftAnimation->setDuration(160);
-    m_liftAnimation->setEasingCurve(QEasingCurve::OutQuad);
-    connect(m_liftAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_liftProgress = value.toDouble();
-        viewport()->update();
-    });
-    connect(m_liftAnimation, &QVariantAnimation::finished, this, [this, lifted] {
-        if (!lifted)
-            m_liftedTaskID.reset();
-    });
-    m_liftAnimation->start();
+    m_rowDrag.setDraggedTaskID(id);
 }
 
 std::optional<VeskPanelRootView::DropTarget> VeskPanelRootView::dropTargetAt(double viewportY) {
@@ -74,33 +40,23 @@ std::optional<VeskPanelRootView::DropTarget> VeskPanelRootView::dropTargetAt(dou
 }
 
 bool VeskPanelRootView::validateDrop(const DropTarget& target) const {
-    return m_draggedTaskID && m_session.canReorderItem(*m_draggedTaskID, target.section);
+    return m_rowDrag.canDrop(target);
 }
 
 void VeskPanelRootView::performLiveReorder(const DropTarget& target) {
-    if (!m_draggedTaskID || *m_draggedTaskID == target.id ||
-        !m_session.canReorderItem(*m_draggedTaskID, target.section))
-        return;
-    const IdList& ids = m_session.itemIDs(target.section);
-    const qsizetype targetIndex = ids.indexOf(target.id);
-    const qsizetype draggedIndex = ids.indexOf(*m_draggedTaskID);
-    if (targetIndex < 0 || draggedIndex < 0)
-        return;
-    const bool after = target.yInRow > target.rowHeight * 0.5;
-    qsizetype destination = after ? targetIndex + 1 : targetIndex;
-    if (draggedIndex < destination)
-        --destination;
-    if (destination == draggedIndex)
-        return;
-    QHash<QUuid, double> drawnTops = taskRowTops();
-    for (auto it = drawnTops.begin(); it != drawnTops.end(); ++it)
-        it.value() += reorderOffset(it.key());
-    m_session.reorderItem(*m_draggedTaskID, target.section, destination, true);
-    springRowsFrom(drawnTops);
+    m_rowDrag.reorderOver(target);
 }
 
-QHash<QUuid, double> VeskPanelRootView::taskRowTops() {
-    QHash<QUuid, double> tops;
+bool VeskPanelRootView::performDrop(const DropTarget& target) {
+    return m_rowDrag.drop(target);
+}
+
+double VeskPanelRootView::reorderOffset(const QUuid& id) const {
+    return m_rowDrag.spring().offset(id);
+}
+
+RowReorderSpring::Tops VeskPanelRootView::taskRowTops() {
+    RowReorderSpring::Tops tops;
     for (const LayoutRow& row : layoutRows()) {
         if (row.kind == LayoutRow::Kind::task)
             tops.insert(row.row->as<RenderedRow::Task>()->id, row.top);
@@ -108,42 +64,8 @@ QHash<QUuid, double> VeskPanelRootView::taskRowTops() {
     return tops;
 }
 
-double VeskPanelRootView::reorderOffset(const QUuid& id) const {
-    return m_reorderStartOffsets.value(id) * m_reorderProgress;
-}
-
-// Each row starts where it was drawn and springs to its new place; a reorder while rows are still
-// moving starts them from wherever they have got to.
-void VeskPanelRootView::springRowsFrom(const QHash<QUuid, double>& drawnTops) {
-    m_reorderStartOffsets.clear();
-    for (const auto& [id, top] : taskRowTops().asKeyValueRange()) {
-        const double offset = drawnTops.value(id, top) - top;
-        if (std::abs(offset) > 0.5)
-            m_reorderStartOffsets.insert(id, offset);
-    }
-    delete m_reorderAnimation;
-    m_reorderAnimation = new QVariantAnimation(this);
-    m_reorderAnimation->setStartValue(1.0);
-    m_reorderAnimation->setEndValue(0.0);
-    m_reorderAnimation->setDuration(reorderSpringMilliseconds);
-    m_reorderAnimation->setEasingCurve(reorderSpringCurve());
-    connect(m_reorderAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_reorderProgress = value.toDouble();
-        viewport()->update();
-    });
-    m_reorderProgress = 1;
-    m_reorderAnimation->start();
-}
-
-bool VeskPanelRootView::performDrop(const DropTarget& target) {
-    const bool performed = m_draggedTaskID && *m_draggedTaskID != target.id &&
-                           m_session.canReorderItem(*m_draggedTaskID, target.section);
-    setDraggedTaskID(std::nullopt);
-    return performed;
-}
-
 void VeskPanelRootView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->source() == this && m_draggedTaskID && event->mimeData()->hasFormat(taskDragMimeType))
+    if (event->source() == this && m_rowDrag.draggedTaskID() && event->mimeData()->hasFormat(taskDragMimeType))
         event->acceptProposedAction();
     else
         event->ignore();

@@ -62,7 +62,7 @@ QColor VeskPanelRootView::backgroundColor(const SessionSelection& selection) con
         return withAlpha(selectionBackgroundColor(), 0.9);
     if (m_session.selection() == selection)
         return selectionBackgroundColor();
-    if (selection.isTask() && m_draggedTaskID == selection.taskID())
+    if (selection.isTask() && m_rowDrag.draggedTaskID() == selection.taskID())
         return PanelStyle::isDark(palette()) ? QColor(255, 255, 255, 13) : QColor(0, 0, 0, 9);
     return Qt::transparent;
 }
@@ -107,9 +107,7 @@ void VeskPanelRootView::paintEvent(QPaintEvent* event) {
     const double scroll = verticalScrollBar()->value();
     painter.translate(0, -scroll);
     // Rows springing to new places are drawn up to this far from where they are laid out.
-    double reach = 0;
-    for (double offset : std::as_const(m_reorderStartOffsets))
-        reach = std::max(reach, std::abs(offset) * m_reorderProgress);
+    const double reach = m_rowDrag.spring().reach();
     const QRectF visible = QRectF(event->rect()).translated(0, scroll).adjusted(0, -reach, 0, reach);
     auto first = std::upper_bound(rows.begin(), rows.end(), visible.top(),
                                   [](double y, const LayoutRow& row) { return y < row.top + row.height; });
@@ -182,7 +180,7 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
         const SessionSelection selection = SessionSelection::task(task->id);
         const QRectF rowRect(listSidePadding, row.top, scrollContentWidth() - 2 * listSidePadding,
                              fullHeight);
-        if (m_liftedTaskID == task->id && m_liftProgress > 0)
+        if (m_rowDrag.liftedTaskID() == task->id && m_rowDrag.liftProgress() > 0)
             paintDragLift(painter, rowRect);
         const QRectF highlight =
             rowRect.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY);
@@ -198,15 +196,14 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
     painter.restore();
 }
 
-// A dragged row is lifted: a little larger, over a soft shadow.
 // A dragged row is lifted: a little larger, over a soft shadow, both growing with the lift.
 void VeskPanelRootView::paintDragLift(QPainter& painter, const QRectF& rowRect) const {
     const QPointF centre = rowRect.center();
-    const double scale = 1 + 0.018 * m_liftProgress;
+    const double scale = 1 + 0.018 * m_rowDrag.liftProgress();
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
-    const int alpha = int(0.12 * 255 / 4 * m_liftProgress);
+    const int alpha = int(0.12 * 255 / 4 * m_rowDrag.liftProgress());
     for (int ring = 8; ring > 0; ring -= 2) {
         const QRectF shadow =
             rowRect.adjusted(highlightInsetX - ring / 2.0, highlightInsetY - ring / 2.0 + 3,
