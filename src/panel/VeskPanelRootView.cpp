@@ -17,7 +17,8 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     : QAbstractScrollArea(parent), m_documentController(documentController),
       m_session(documentController.sessionController()), m_windowState(windowState), m_scheduler(scheduler),
       m_shellCommands(shellCommands), m_isSearchFieldFocused(std::move(isSearchFieldFocused)),
-      m_rowDrag(m_session, [this] { return taskRowTops(); }) {
+      m_rowDrag(m_session, [this] { return taskRowTops(); }),
+      m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -47,13 +48,13 @@ void VeskPanelRootView::handleSessionChange() {
     if (m_session.selection() != m_lastSelection) {
         m_lastSelection = m_session.selection();
         m_contextMenuTargetItemID.reset();
-        syncExpandedSelection();
+        m_selectionReveal.syncExpandedSelection();
     }
     const auto editedItemID =
         m_session.inlineEditState() ? std::optional(m_session.inlineEditState()->itemID) : std::nullopt;
     if (editedItemID != m_lastEditedItemID) {
         m_lastEditedItemID = editedItemID;
-        syncExpandedSelection();
+        m_selectionReveal.syncExpandedSelection();
     }
     if (m_session.completionShell() != m_lastShell) {
         if (m_lastShell && !m_session.completionShell() && m_session.isApplyingAnimatedListChange())
@@ -62,7 +63,7 @@ void VeskPanelRootView::handleSessionChange() {
     }
     if (m_session.selectionRevealRevision() != m_lastRevealRevision) {
         m_lastRevealRevision = m_session.selectionRevealRevision();
-        scheduleReveal();
+        m_selectionReveal.scheduleReveal();
     }
     // A step changes no row but the heights of the rows it expands or collapses, which are remeasured
     // on their own.
@@ -132,8 +133,8 @@ PanelRowLayout::Presentation VeskPanelRootView::rowPresentation() const {
             m_inputEditorHeight,
             edit ? std::optional(edit->itemID) : std::nullopt,
             m_editEditorHeights,
-            m_expandedSelectionTaskID,
-            m_selectionPresentationStates};
+            m_selectionReveal.expandedTaskID(),
+            m_selectionReveal.presentationStates()};
 }
 
 void VeskPanelRootView::finishLayout() {
@@ -164,6 +165,10 @@ std::optional<QRectF> VeskPanelRootView::rowRect(const QString& id) {
     return m_rowLayout.rowRect(id);
 }
 
+double VeskPanelRootView::visibleHeight() const {
+    return viewport()->height();
+}
+
 // MARK: - Events
 
 void VeskPanelRootView::resizeEvent(QResizeEvent* event) {
@@ -187,8 +192,8 @@ void VeskPanelRootView::showEvent(QShowEvent* event) {
                 return handleKeyDown(key) || deliverTypedAheadKey(receiver, key);
             });
     }
-    syncExpandedSelection();
-    scheduleReveal();
+    m_selectionReveal.syncExpandedSelection();
+    m_selectionReveal.scheduleReveal();
 }
 
 void VeskPanelRootView::changeEvent(QEvent* event) {

@@ -5,6 +5,7 @@
 #include "panel/GrowingTextView.h"
 #include "panel/PanelRowDrag.h"
 #include "panel/PanelRowLayout.h"
+#include "panel/SelectionRevealAnimator.h"
 #include "panel/TaskTextLayoutCache.h"
 
 #include <QAbstractScrollArea>
@@ -17,7 +18,6 @@ class PanelKeyboardMonitor;
 enum class PanelCommand;
 class QKeyEvent;
 class QMenu;
-class QPropertyAnimation;
 class QVariantAnimation;
 class TabGroupWindow;
 
@@ -29,7 +29,7 @@ class WindowState;
 // The content of a document window: the three sections of the task list in a scrolling list, drawn
 // row by row, with real editors only for the input row and an in-place edit. Only rows near the visible
 // area are drawn; collapsed rows take their height from font metrics alone.
-class VeskPanelRootView final : public QAbstractScrollArea {
+class VeskPanelRootView final : public QAbstractScrollArea, private SelectionRevealAnimator::List {
     Q_OBJECT
 
 public:
@@ -47,9 +47,9 @@ public:
     // The laid-out list, current as of the last change.
     const QList<LayoutRow>& layoutRows();
     double scrollContentWidth() const { return m_rowLayout.width(); }
-    const std::optional<QUuid>& expandedSelectionTaskID() const { return m_expandedSelectionTaskID; }
+    const std::optional<QUuid>& expandedSelectionTaskID() const { return m_selectionReveal.expandedTaskID(); }
     const QHash<QUuid, SelectionPresentationState>& selectionPresentationStates() const {
-        return m_selectionPresentationStates;
+        return m_selectionReveal.presentationStates();
     }
     GrowingTextView* inputEditor() const { return m_inputEditor; }
     GrowingTextView* inlineEditor() const { return m_inlineEditor; }
@@ -64,7 +64,7 @@ public:
 
     // The keyboard map: whether the window's key monitor consumes a key press, acting on it.
     bool handleKeyDown(QKeyEvent* event);
-    bool isKeyboardNavigationBurstActive() const;
+    bool isKeyboardNavigationBurstActive() const override;
 
     // The keyboard focus of the page: the open editor, else the list.
     void focusListOrEditor();
@@ -108,7 +108,7 @@ private:
     // Observing the session.
     void handleSessionChange();
     void scheduleRelayout();
-    void scheduleRowRemeasure(const QUuid& id);
+    void scheduleRowRemeasure(const QUuid& id) override;
     void postLayoutUpdate();
     void updateLayout();
     void relayout();
@@ -127,7 +127,9 @@ private:
 
     // Places in the current layout, in list coordinates.
     std::optional<qsizetype> layoutIndexAt(double y);
-    std::optional<QRectF> rowRect(const QString& rowID);
+    std::optional<QRectF> rowRect(const QString& rowID) override;
+    bool isShowing() const override { return isVisible(); }
+    double visibleHeight() const override;
 
     // Painting.
     void paintHeader(QPainter& painter, const LayoutRow& row) const;
@@ -157,16 +159,7 @@ private:
     void beginDraggingTask(const QUuid& id, TaskSection section);
     RowReorderSpring::Tops taskRowTops();
 
-    // Selection presentation and reveal.
-    void syncExpandedSelection();
-    void syncSelectionPresentationState(const QUuid& id, bool isSelected, bool animated);
-    void animateHeight(const QUuid& id, double from, double to);
-    void scheduleReveal();
-    void cancelPendingReveal();
-    void performReveal(bool animated);
-    void followRevealedRowGrowth(const QUuid& id);
-    std::optional<int> revealScrollTarget();
-    std::optional<QString> rowID(const SessionSelection& selection) const;
+    // The completion transition.
     void startCompletionTransition(const CompletionShellState& leavingShell);
 
     VeskDocumentController& m_documentController;
@@ -177,8 +170,6 @@ private:
     std::function<bool()> m_isSearchFieldFocused;
 
     // View state.
-    QHash<QUuid, SelectionPresentationState> m_selectionPresentationStates;
-    std::optional<QUuid> m_expandedSelectionTaskID;
     double m_keyboardNavigationBurstUntil = 0;
     double m_lastKeyboardNavigationTimestamp = 0;
     std::optional<QUuid> m_contextMenuTargetItemID;
@@ -199,7 +190,6 @@ private:
     QPointer<GrowingTextView> m_inputEditor;
     QPointer<GrowingTextView> m_inlineEditor;
     std::optional<QUuid> m_inlineEditorItemID;
-    QHash<QUuid, QVariantAnimation*> m_heightAnimations;
 
     PanelRowLayout::CompletionTransition m_completionTransition;
     QVariantAnimation* m_transitionAnimation = nullptr;
@@ -211,10 +201,5 @@ private:
     std::optional<QPoint> m_pressPosition;
     std::optional<QUuid> m_pressedTaskID;
 
-    // Reveal.
-    double m_lastRevealTimestamp = 0;
-    std::optional<Scheduler::Handle> m_pendingReveal;
-    // The task a reveal brought into view: while its row grows, the reveal keeps its bottom in view.
-    std::optional<QUuid> m_revealFollowedTaskID;
-    QPointer<QPropertyAnimation> m_revealScroll;
+    SelectionRevealAnimator m_selectionReveal;
 };

@@ -37,6 +37,10 @@ void VeskPanelRootView::recordKeyboardNavigationEvent(bool isRepeat) {
     m_keyboardNavigationBurstUntil = burst ? now + burstWindow : now;
 }
 
+bool VeskPanelRootView::isKeyboardNavigationBurstActive() const {
+    return m_keyboardNavigationBurstUntil > std::chrono::duration<double>(m_scheduler.now()).count();
+}
+
 TabGroupWindow* VeskPanelRootView::tabGroup() const {
     return qobject_cast<TabGroupWindow*>(window());
 }

@@ -58,7 +58,7 @@ void VeskPanelRootView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
-    cancelPendingReveal();
+    m_selectionReveal.cancelPendingReveal();
     m_contextMenuTargetItemID.reset();
     emit searchFieldResignRequested();
     if (m_session.inlineEditState() && m_session.inlineEditState()->itemID != id)
@@ -70,7 +70,7 @@ void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
 }
 
 void VeskPanelRootView::tapInputRow() {
-    cancelPendingReveal();
+    m_selectionReveal.cancelPendingReveal();
     emit searchFieldResignRequested();
     m_session.select(SessionSelection::input());
 }
@@ -86,8 +86,8 @@ std::optional<LinkRegion> VeskPanelRootView::linkRegionAt(const QPoint& viewport
     if ((m_session.inlineEditState() && m_session.inlineEditState()->itemID == task->id) || !width)
         return std::nullopt;
     const QRectF text = m_rowLayout.textRect(row);
-    const bool expanded = m_selectionPresentationStates.value(task->id).visibleExpanded ||
-                          m_expandedSelectionTaskID == task->id;
+    const bool expanded = selectionPresentationStates().value(task->id).visibleExpanded ||
+                          expandedSelectionTaskID() == task->id;
     // The title's links, then, in an expanded row, those of the note below it.
     const auto regionIn = [&](const QString& raw, const QFont& font, std::optional<int> lineLimit,
                               double top) -> std::optional<LinkRegion> {

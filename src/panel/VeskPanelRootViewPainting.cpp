@@ -229,10 +229,10 @@ void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {
         id = shell->itemID, title = shell->title, note = shell->note, isCompleted = shell->isCompleted;
     }
     const QRectF rect = m_rowLayout.textRect(row);
-    const auto state = m_selectionPresentationStates.constFind(id);
-    const bool visibleExpanded = state != m_selectionPresentationStates.constEnd()
+    const auto state = selectionPresentationStates().constFind(id);
+    const bool visibleExpanded = state != selectionPresentationStates().constEnd()
                                      ? state->visibleExpanded
-                                     : m_expandedSelectionTaskID == id;
+                                     : expandedSelectionTaskID() == id;
     const QFont font = PanelRowLayout::taskFont(*row.row);
     const QColor color = taskForegroundColor(*row.row);
     const std::optional<int> lineLimit = visibleExpanded ? std::nullopt : std::optional(1);

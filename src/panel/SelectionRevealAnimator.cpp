@@ -1,12 +1,12 @@
-// Which task row shows its whole text, how its height springs open, and bringing the selection into view.
+#include "panel/SelectionRevealAnimator.h"
+
 #include "core/session/SessionController.h"
 #include "panel/PanelGeometry.h"
-#include "panel/VeskPanelRootView.h"
 
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <cmath>
 
 using namespace PanelGeometry;
 using namespace std::chrono_literals;
@@ -19,7 +19,6 @@ constexpr auto secondRevealDelay = 180ms;
 constexpr double revealAnimationThreshold = 0.16;
 constexpr int revealAnimationMilliseconds = 120;
 constexpr int expansionAnimationMilliseconds = 260;
-constexpr int completionTransitionMilliseconds = 320;
 
 double seconds(Scheduler::Duration duration) {
     return std::chrono::duration<double>(duration).count();
@@ -34,21 +33,23 @@ QEasingCurve expansionCurve() {
 
 } // namespace
 
-bool VeskPanelRootView::isKeyboardNavigationBurstActive() const {
-    return m_keyboardNavigationBurstUntil > seconds(m_scheduler.now());
-}
+SelectionRevealAnimator::SelectionRevealAnimator(SessionController& session, Scheduler& scheduler,
+                                                 const PanelRowLayout& rowLayout, QScrollBar& scrollBar,
+                                                 List& list, QObject* parent)
+    : QObject(parent), m_session(session), m_scheduler(scheduler), m_rowLayout(rowLayout),
+      m_scrollBar(scrollBar), m_list(list) {}
 
-void VeskPanelRootView::syncExpandedSelection() {
-    const std::optional<QUuid> previous = m_expandedSelectionTaskID;
+void SelectionRevealAnimator::syncExpandedSelection() {
+    const std::optional<QUuid> previous = m_expandedTaskID;
     const auto apply = [this, previous](const std::optional<QUuid>& expanded, bool animated) {
-        m_expandedSelectionTaskID = expanded;
+        m_expandedTaskID = expanded;
         if (previous && previous != expanded)
-            syncSelectionPresentationState(*previous, false, false);
+            syncPresentationState(*previous, false, false);
         if (expanded && expanded != previous)
-            syncSelectionPresentationState(*expanded, true, animated);
+            syncPresentationState(*expanded, true, animated);
         for (const auto& id : {previous, expanded}) {
             if (id)
-                scheduleRowRemeasure(*id);
+                m_list.scheduleRowRemeasure(*id);
         }
     };
     if (const auto& edit = m_session.inlineEditState()) {
@@ -56,26 +57,26 @@ void VeskPanelRootView::syncExpandedSelection() {
         return;
     }
     const std::optional<QUuid> target = m_session.selection().taskID();
-    if (m_expandedSelectionTaskID == target)
+    if (m_expandedTaskID == target)
         return;
     apply(std::nullopt, false);
     if (!target)
         return;
-    QPointer<VeskPanelRootView> self(this);
-    m_scheduler.after(isKeyboardNavigationBurstActive() ? burstExpansionDelay : expansionDelay,
+    QPointer<SelectionRevealAnimator> self(this);
+    m_scheduler.after(m_list.isKeyboardNavigationBurstActive() ? burstExpansionDelay : expansionDelay,
                       [self, target] {
                           if (!self || self->m_session.inlineEditState() ||
                               self->m_session.selection() != SessionSelection::task(*target))
                               return;
-                          if (self->m_expandedSelectionTaskID == target)
+                          if (self->m_expandedTaskID == target)
                               return;
-                          self->m_expandedSelectionTaskID = target;
-                          self->syncSelectionPresentationState(*target, true, true);
-                          self->scheduleRowRemeasure(*target);
+                          self->m_expandedTaskID = target;
+                          self->syncPresentationState(*target, true, true);
+                          self->m_list.scheduleRowRemeasure(*target);
                       });
 }
 
-void VeskPanelRootView::syncSelectionPresentationState(const QUuid& id, bool isSelected, bool animated) {
+void SelectionRevealAnimator::syncPresentationState(const QUuid& id, bool isSelected, bool animated) {
     const auto section = m_session.section(id);
     const SessionItem* item = m_session.itemsByID().find(id);
     if (!section || !item)
@@ -88,7 +89,7 @@ void VeskPanelRootView::syncSelectionPresentationState(const QUuid& id, bool isS
         running->stop();
         running->deleteLater();
     }
-    SelectionPresentationState& state = m_selectionPresentationStates[id];
+    SelectionPresentationState& state = m_presentationStates[id];
     if (!isSelected) {
         state = {false, collapsed};
         return;
@@ -96,21 +97,21 @@ void VeskPanelRootView::syncSelectionPresentationState(const QUuid& id, bool isS
     const double from = state.animatedHeight.value_or(collapsed);
     state.visibleExpanded = true;
     state.animatedHeight = from;
-    if (animated && std::abs(expanded - collapsed) > 2 && isVisible())
+    if (animated && std::abs(expanded - collapsed) > 2 && m_list.isShowing())
         animateHeight(id, from, expanded);
     else
         state.animatedHeight = expanded;
 }
 
-void VeskPanelRootView::animateHeight(const QUuid& id, double from, double to) {
+void SelectionRevealAnimator::animateHeight(const QUuid& id, double from, double to) {
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(from);
     animation->setEndValue(to);
     animation->setDuration(expansionAnimationMilliseconds);
     animation->setEasingCurve(expansionCurve());
     connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant& value) {
-        m_selectionPresentationStates[id].animatedHeight = value.toDouble();
-        scheduleRowRemeasure(id);
+        m_presentationStates[id].animatedHeight = value.toDouble();
+        m_list.scheduleRowRemeasure(id);
         followRevealedRowGrowth(id);
     });
     connect(animation, &QVariantAnimation::finished, this, [this, id, animation] {
@@ -124,48 +125,9 @@ void VeskPanelRootView::animateHeight(const QUuid& id, double from, double to) {
     animation->start();
 }
 
-// MARK: - Completion transition
-
-void VeskPanelRootView::startCompletionTransition(const CompletionShellState& leavingShell) {
-    // The shell's place is where its task's row stood in the list before the change.
-    qsizetype index = 0;
-    std::optional<LayoutRow> ghost;
-    for (const LayoutRow& row : m_rowLayout.rows()) {
-        if (row.section != leavingShell.section ||
-            (row.kind != LayoutRow::Kind::task && row.kind != LayoutRow::Kind::shell))
-            continue;
-        if (row.kind == LayoutRow::Kind::shell &&
-            row.row->as<RenderedRow::CompletionShell>()->itemID == leavingShell.itemID) {
-            ghost = row;
-            break;
-        }
-        ++index;
-    }
-    if (!ghost || !isVisible())
-        return;
-    m_completionTransition = {leavingShell.itemID, ghost, index, 0.001};
-    delete m_transitionAnimation;
-    m_transitionAnimation = new QVariantAnimation(this);
-    m_transitionAnimation->setStartValue(0.001);
-    m_transitionAnimation->setEndValue(1.0);
-    m_transitionAnimation->setDuration(completionTransitionMilliseconds);
-    m_transitionAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_transitionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_completionTransition.progress = value.toDouble();
-        scheduleRelayout();
-    });
-    connect(m_transitionAnimation, &QVariantAnimation::finished, this, [this] {
-        m_completionTransition = {};
-        m_transitionAnimation->deleteLater();
-        m_transitionAnimation = nullptr;
-        scheduleRelayout();
-    });
-    m_transitionAnimation->start();
-}
-
 // MARK: - Reveal
 
-std::optional<QString> VeskPanelRootView::rowID(const SessionSelection& selection) const {
+std::optional<QString> SelectionRevealAnimator::rowID(const SessionSelection& selection) const {
     switch (selection.kind()) {
     case SessionSelection::Kind::none:
         return std::nullopt;
@@ -179,15 +141,15 @@ std::optional<QString> VeskPanelRootView::rowID(const SessionSelection& selectio
     Q_UNREACHABLE();
 }
 
-void VeskPanelRootView::scheduleReveal() {
+void SelectionRevealAnimator::scheduleReveal() {
     cancelPendingReveal();
     m_revealFollowedTaskID = m_session.selection().taskID();
     const double now = seconds(m_scheduler.now());
     const bool animated =
-        !isKeyboardNavigationBurstActive() &&
+        !m_list.isKeyboardNavigationBurstActive() &&
         (m_lastRevealTimestamp == 0 || now - m_lastRevealTimestamp > revealAnimationThreshold);
     m_lastRevealTimestamp = now;
-    QPointer<VeskPanelRootView> self(this);
+    QPointer<SelectionRevealAnimator> self(this);
     m_scheduler.post([self] {
         if (self)
             self->performReveal(false);
@@ -199,24 +161,24 @@ void VeskPanelRootView::scheduleReveal() {
 }
 
 // A click picks a row where the user sees it: the second pass of an earlier reveal must not scroll it.
-void VeskPanelRootView::cancelPendingReveal() {
+void SelectionRevealAnimator::cancelPendingReveal() {
     if (m_pendingReveal)
         m_pendingReveal->cancel();
     m_pendingReveal.reset();
     m_revealFollowedTaskID.reset();
 }
 
-void VeskPanelRootView::performReveal(bool animated) {
+void SelectionRevealAnimator::performReveal(bool animated) {
     const auto target = revealScrollTarget();
     if (!target)
         return;
     if (m_revealScroll)
         m_revealScroll->stop();
-    if (!animated || !isVisible()) {
-        verticalScrollBar()->setValue(*target);
+    if (!animated || !m_list.isShowing()) {
+        m_scrollBar.setValue(*target);
         return;
     }
-    m_revealScroll = new QPropertyAnimation(verticalScrollBar(), "value", this);
+    m_revealScroll = new QPropertyAnimation(&m_scrollBar, "value", this);
     m_revealScroll->setDuration(revealAnimationMilliseconds);
     m_revealScroll->setEndValue(*target);
     m_revealScroll->start(QAbstractAnimation::DeleteWhenStopped);
@@ -224,7 +186,7 @@ void VeskPanelRootView::performReveal(bool animated) {
 
 // A row's expansion starts after a delay and outlasts the second pass of its reveal, so each step of the
 // growth is revealed again; a scroll under way is steered to the new place rather than restarted.
-void VeskPanelRootView::followRevealedRowGrowth(const QUuid& id) {
+void SelectionRevealAnimator::followRevealedRowGrowth(const QUuid& id) {
     if (m_revealFollowedTaskID != id || m_session.selection() != SessionSelection::task(id))
         return;
     const auto target = revealScrollTarget();
@@ -233,20 +195,19 @@ void VeskPanelRootView::followRevealedRowGrowth(const QUuid& id) {
     if (m_revealScroll && m_revealScroll->state() == QAbstractAnimation::Running)
         m_revealScroll->setEndValue(*target);
     else
-        verticalScrollBar()->setValue(*target);
+        m_scrollBar.setValue(*target);
 }
 
 // Where the list must scroll to show the selected row whole, or nothing when it is in view.
-std::optional<int> VeskPanelRootView::revealScrollTarget() {
+std::optional<int> SelectionRevealAnimator::revealScrollTarget() {
     const auto id = rowID(m_session.selection());
     if (!id)
         return std::nullopt;
-    const auto rect = rowRect(*id);
+    const auto rect = m_list.rowRect(*id);
     if (!rect)
         return std::nullopt;
-    QScrollBar* bar = verticalScrollBar();
-    const double visibleTop = bar->value();
-    const double visibleHeight = viewport()->height();
+    const double visibleTop = m_scrollBar.value();
+    const double visibleHeight = m_list.visibleHeight();
     double target = visibleTop;
     if (rect->top() < visibleTop)
         target = rect->top();
@@ -256,7 +217,7 @@ std::optional<int> VeskPanelRootView::revealScrollTarget() {
         return std::nullopt;
     // Whole pixels, rounded so that the row ends up fully inside the visible area.
     target = target < visibleTop ? std::floor(target) : std::ceil(target);
-    target = std::clamp(target, 0.0, double(bar->maximum()));
+    target = std::clamp(target, 0.0, double(m_scrollBar.maximum()));
     if (std::abs(target - visibleTop) <= 0.5)
         return std::nullopt;
     return int(std::round(target));
