@@ -17,6 +17,8 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     : QAbstractScrollArea(parent), m_documentController(documentController),
       m_session(documentController.sessionController()), m_windowState(windowState), m_scheduler(scheduler),
       m_shellCommands(shellCommands), m_isSearchFieldFocused(std::move(isSearchFieldFocused)),
+      m_editors(m_session, m_documentController, m_scheduler, *viewport(), *this,
+                [this](bool isSelected, bool isCompleted) { return editorTextColor(isSelected, isCompleted); }),
       m_rowDrag(m_session, [this] { return taskRowTops(); }),
       m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this) {
     setFrameShape(QFrame::NoFrame);
@@ -32,6 +34,7 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     connect(&m_session, &SessionController::changed, this, &VeskPanelRootView::handleSessionChange);
     connect(&m_documentController, &VeskDocumentController::changed, this,
             &VeskPanelRootView::scheduleRelayout);
+    connect(&m_editors, &PanelEditors::heightChanged, this, &VeskPanelRootView::scheduleRelayout);
     connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::scheduleRelayout);
 }
@@ -44,7 +47,7 @@ VeskPanelRootView::~VeskPanelRootView() {
 // MARK: - Observing the session
 
 void VeskPanelRootView::handleSessionChange() {
-    closeEditorsTheSessionClosed();
+    m_editors.closeEditorsTheSessionClosed();
     if (m_session.selection() != m_lastSelection) {
         m_lastSelection = m_session.selection();
         m_contextMenuTargetItemID.reset();
@@ -130,20 +133,23 @@ void VeskPanelRootView::remeasureRows() {
 PanelRowLayout::Presentation VeskPanelRootView::rowPresentation() const {
     const auto& edit = m_session.inlineEditState();
     return {m_session.isCreatingNewItem() ? std::optional(m_session.inputDraft()) : std::nullopt,
-            m_inputEditorHeight,
+            m_editors.inputHeight(),
             edit ? std::optional(edit->itemID) : std::nullopt,
-            m_editEditorHeights,
+            m_editors.editHeights(),
             m_selectionReveal.expandedTaskID(),
             m_selectionReveal.presentationStates()};
 }
 
 void VeskPanelRootView::finishLayout() {
     updateScrollRange();
-    closeEditorsTheSessionClosed();
-    syncInputEditor();
-    syncInlineEditor();
+    m_editors.closeEditorsTheSessionClosed();
+    m_editors.syncWithSession();
     placeEditors();
     viewport()->update();
+}
+
+void VeskPanelRootView::placeEditors() {
+    m_editors.place(m_rowLayout, verticalScrollBar()->value());
 }
 
 void VeskPanelRootView::updateScrollRange() {

@@ -2,7 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "core/session/SessionModels.h"
-#include "panel/GrowingTextView.h"
+#include "panel/PanelEditors.h"
 #include "panel/PanelRowDrag.h"
 #include "panel/PanelRowLayout.h"
 #include "panel/SelectionRevealAnimator.h"
@@ -51,8 +51,8 @@ public:
     const QHash<QUuid, SelectionPresentationState>& selectionPresentationStates() const {
         return m_selectionReveal.presentationStates();
     }
-    GrowingTextView* inputEditor() const { return m_inputEditor; }
-    GrowingTextView* inlineEditor() const { return m_inlineEditor; }
+    GrowingTextView* inputEditor() const { return m_editors.inputEditor(); }
+    GrowingTextView* inlineEditor() const { return m_editors.inlineEditor(); }
 
     // Colour rules.
     QColor selectionBackgroundColor() const;
@@ -61,6 +61,7 @@ public:
     QColor taskIconColor(const RenderedRow& row, TaskSection section) const;
     QColor taskForegroundColor(const RenderedRow& row) const;
     bool showsContextMenuTargetOutline(const SessionSelection& selection) const;
+    QColor editorTextColor(bool isSelected, bool isCompleted) const;
 
     // The keyboard map: whether the window's key monitor consumes a key press, acting on it.
     bool handleKeyDown(QKeyEvent* event);
@@ -117,11 +118,6 @@ private:
     PanelRowLayout::Presentation rowPresentation() const;
     void updateScrollRange();
     void placeEditors();
-    void syncInputEditor();
-    void syncInlineEditor();
-    GrowingTextView* makeEditor();
-    void closeEditor(QPointer<GrowingTextView>& editor);
-    void closeEditorsTheSessionClosed();
     GrowingTextView* editorTakingKeys();
     bool deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event);
 
@@ -173,8 +169,6 @@ private:
     double m_keyboardNavigationBurstUntil = 0;
     double m_lastKeyboardNavigationTimestamp = 0;
     std::optional<QUuid> m_contextMenuTargetItemID;
-    double m_inputEditorHeight = 28;
-    QHash<QUuid, double> m_editEditorHeights;
 
     // What the last change looked like, to tell what changed.
     SessionSelection m_lastSelection = SessionSelection::none();
@@ -187,9 +181,7 @@ private:
     bool m_layoutDirty = true;
     QSet<QUuid> m_rowsToRemeasure;
     bool m_relayoutPosted = false;
-    QPointer<GrowingTextView> m_inputEditor;
-    QPointer<GrowingTextView> m_inlineEditor;
-    std::optional<QUuid> m_inlineEditorItemID;
+    PanelEditors m_editors;
 
     PanelRowLayout::CompletionTransition m_completionTransition;
     QVariantAnimation* m_transitionAnimation = nullptr;

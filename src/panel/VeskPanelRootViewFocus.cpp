@@ -13,7 +13,7 @@ GrowingTextView* VeskPanelRootView::editorTakingKeys() {
     if (VeskDocumentController::blocksEditing(m_documentController.syncState()))
         return nullptr;
     layoutRows(); // the editor is made with the layout, which may still be waiting for its turn
-    GrowingTextView* editor = inputSelected ? m_inputEditor.data() : m_inlineEditor.data();
+    GrowingTextView* editor = inputSelected ? inputEditor() : inlineEditor();
     return editor && editor->isVisibleTo(this) ? editor : nullptr;
 }
 
@@ -29,32 +29,6 @@ void VeskPanelRootView::focusListOrEditor() {
         setFocus(Qt::OtherFocusReason);
 }
 
-// An editor that closes while it holds the focus hands it to the list; a widget hidden with the focus would
-// pass it on to the next one in the window, the search field among them.
-void VeskPanelRootView::closeEditor(QPointer<GrowingTextView>& editor) {
-    if (!editor)
-        return;
-    GrowingTextView* closing = editor;
-    editor = nullptr;
-    const QWidget* focus = window()->focusWidget();
-    if (!focus || focus == closing)
-        setFocus(Qt::OtherFocusReason);
-    disconnect(closing, &GrowingTextView::textEdited, this, nullptr);
-    disconnect(closing, &GrowingTextView::measuredHeightChanged, this, nullptr);
-    closing->hide();
-    closing->deleteLater(); // it may be inside its own key handler, submitting or cancelling
-}
-
-void VeskPanelRootView::closeEditorsTheSessionClosed() {
-    if (!m_session.isCreatingNewItem())
-        closeEditor(m_inputEditor);
-    const auto& edit = m_session.inlineEditState();
-    if (!edit || m_inlineEditorItemID != edit->itemID) {
-        closeEditor(m_inlineEditor);
-        m_inlineEditorItemID.reset();
-    }
-}
-
 // Keys typed while text entry is open belong to its editor, also those that arrive before the editor has
 // taken the focus (it takes it a turn later, and a long list can keep the next turn away for a while).
 bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event) {
@@ -62,7 +36,7 @@ bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event
         return false;
     // Keys already going to an editor cost nothing more: the layout is not brought forward for them.
     const bool inputSelected = m_session.selection() == SessionSelection::input();
-    const QWidget* open = inputSelected ? m_inputEditor.data() : m_inlineEditor.data();
+    const QWidget* open = inputSelected ? inputEditor() : inlineEditor();
     if (open && QApplication::focusWidget() == open)
         return false;
     GrowingTextView* editor = editorTakingKeys();

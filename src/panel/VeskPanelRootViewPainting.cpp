@@ -54,6 +54,12 @@ QColor VeskPanelRootView::selectedForegroundColor() const {
                                     : PanelStyle::labelColor(palette());
 }
 
+QColor VeskPanelRootView::editorTextColor(bool isSelected, bool isCompleted) const {
+    if (isSelected)
+        return selectedForegroundColor();
+    return isCompleted ? PanelStyle::secondaryLabelColor(palette()) : PanelStyle::labelColor(palette());
+}
+
 QColor VeskPanelRootView::backgroundColor(const SessionSelection& selection) const {
     const auto& edit = m_session.inlineEditState();
     const bool isEditing = (selection.isTask() && edit && edit->itemID == *selection.taskID()) ||
@@ -273,7 +279,7 @@ void VeskPanelRootView::requestLinkRegions(const QString& raw, double width, con
 }
 
 void VeskPanelRootView::paintInputRow(QPainter& painter, const LayoutRow& row) const {
-    const double height = 2 * rowPadding + m_inputEditorHeight;
+    const double height = 2 * rowPadding + m_editors.inputHeight();
     const QRectF highlight =
         QRectF(listSidePadding, row.top, scrollContentWidth() - 2 * listSidePadding, height)
             .adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY);
@@ -297,7 +303,7 @@ void VeskPanelRootView::paintInputRow(QPainter& painter, const LayoutRow& row) c
             withAlpha(isSelected ? selectedForegroundColor() : PanelStyle::labelColor(palette()), 0.55);
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(textLeft, row.top + rowPadding, scrollContentWidth(), m_inputEditorHeight),
+        painter.drawText(QRectF(textLeft, row.top + rowPadding, scrollContentWidth(), m_editors.inputHeight()),
                          Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Add something..."));
     }
 }

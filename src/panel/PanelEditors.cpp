@@ -1,19 +1,30 @@
-// The real editors of the input row and of in-place editing, made, kept in step with the session and
-// placed over their rows.
+#include "panel/PanelEditors.h"
+
 #include "core/session/SessionController.h"
 #include "document/VeskDocumentController.h"
+#include "panel/PanelRowLayout.h"
 #include "panel/PanelStyle.h"
-#include "panel/VeskPanelRootView.h"
 
-#include <QScrollBar>
+#include <utility>
 
-GrowingTextView* VeskPanelRootView::makeEditor() {
-    auto* editor = new GrowingTextView(m_scheduler, viewport());
+PanelEditors::PanelEditors(SessionController& session, VeskDocumentController& documentController,
+                           Scheduler& scheduler, QWidget& surface, QWidget& focusHome, TextColor textColor,
+                           QObject* parent)
+    : QObject(parent), m_session(session), m_documentController(documentController), m_scheduler(scheduler),
+      m_surface(surface), m_focusHome(focusHome), m_textColor(std::move(textColor)) {}
+
+GrowingTextView* PanelEditors::makeEditor() {
+    auto* editor = new GrowingTextView(m_scheduler, &m_surface);
     editor->show();
     return editor;
 }
 
-void VeskPanelRootView::syncInputEditor() {
+void PanelEditors::syncWithSession() {
+    syncInputEditor();
+    syncInlineEditor();
+}
+
+void PanelEditors::syncInputEditor() {
     if (!m_session.isCreatingNewItem())
         return;
     const bool isNew = !m_inputEditor;
@@ -26,21 +37,21 @@ void VeskPanelRootView::syncInputEditor() {
         connect(m_inputEditor, &GrowingTextView::cancelled, this,
                 [this] { m_session.cancelAddingNewItem(); });
         connect(m_inputEditor, &GrowingTextView::measuredHeightChanged, this, [this](double height) {
-            m_inputEditorHeight = height;
-            scheduleRelayout();
+            m_inputHeight = height;
+            emit heightChanged();
         });
     }
     const bool isSelected = m_session.selection() == SessionSelection::input();
     m_inputEditor->setBoundText(m_session.inputDraft());
     if (isNew)
         m_inputEditor->moveCursor(QTextCursor::End);
-    m_inputEditor->setBoundHeight(m_inputEditorHeight);
+    m_inputEditor->setBoundHeight(m_inputHeight);
     m_inputEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
-    m_inputEditor->setTextColor(isSelected ? selectedForegroundColor() : PanelStyle::labelColor(palette()));
+    m_inputEditor->setTextColor(m_textColor(isSelected, false));
     m_inputEditor->setFocusRequested(isSelected);
 }
 
-void VeskPanelRootView::syncInlineEditor() {
+void PanelEditors::syncInlineEditor() {
     const auto& edit = m_session.inlineEditState();
     if (!edit)
         return;
@@ -60,34 +71,56 @@ void VeskPanelRootView::syncInlineEditor() {
         connect(m_inlineEditor, &GrowingTextView::submitted, this, [this] { m_session.commitInlineEdit(); });
         connect(m_inlineEditor, &GrowingTextView::cancelled, this, [this] { m_session.cancelInlineEdit(); });
         connect(m_inlineEditor, &GrowingTextView::measuredHeightChanged, this, [this, id](double height) {
-            m_editEditorHeights.insert(id, height);
-            scheduleRelayout();
+            m_editHeights.insert(id, height);
+            emit heightChanged();
         });
     }
     const bool isSelected = m_session.selection() == SessionSelection::task(edit->itemID);
     m_inlineEditor->setBoundText(edit->draftText);
     m_inlineEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
-    m_inlineEditor->setTextColor(isSelected ? selectedForegroundColor()
-                                 : *section == TaskSection::completed
-                                     ? PanelStyle::secondaryLabelColor(palette())
-                                     : PanelStyle::labelColor(palette()));
+    m_inlineEditor->setTextColor(m_textColor(isSelected, *section == TaskSection::completed));
     m_inlineEditor->setFocusRequested(true);
 }
 
-void VeskPanelRootView::placeEditors() {
-    const double scroll = verticalScrollBar()->value();
-    for (const LayoutRow& row : m_rowLayout.rows()) {
+void PanelEditors::place(const PanelRowLayout& layout, double scroll) {
+    for (const PanelRowLayout::Row& row : layout.rows()) {
         GrowingTextView* editor = nullptr;
-        if (row.kind == LayoutRow::Kind::input)
+        if (row.kind == PanelRowLayout::Row::Kind::input)
             editor = m_inputEditor;
-        else if (row.kind == LayoutRow::Kind::task && m_inlineEditorItemID &&
+        else if (row.kind == PanelRowLayout::Row::Kind::task && m_inlineEditorItemID &&
                  row.row->as<RenderedRow::Task>()->id == *m_inlineEditorItemID)
             editor = m_inlineEditor;
         if (!editor)
             continue;
-        QRectF rect = m_rowLayout.textRect(row).translated(0, -scroll);
+        QRectF rect = layout.textRect(row).translated(0, -scroll);
         editor->setGeometry(rect.toAlignedRect());
         if (editor == m_inlineEditor)
             m_inlineEditor->setBoundHeight(row.textHeight);
+    }
+}
+
+// An editor that closes while it holds the focus hands it to the list; a widget hidden with the focus would
+// pass it on to the next one in the window, the search field among them.
+void PanelEditors::closeEditor(QPointer<GrowingTextView>& editor) {
+    if (!editor)
+        return;
+    GrowingTextView* closing = editor;
+    editor = nullptr;
+    const QWidget* focus = m_focusHome.window()->focusWidget();
+    if (!focus || focus == closing)
+        m_focusHome.setFocus(Qt::OtherFocusReason);
+    disconnect(closing, &GrowingTextView::textEdited, this, nullptr);
+    disconnect(closing, &GrowingTextView::measuredHeightChanged, this, nullptr);
+    closing->hide();
+    closing->deleteLater(); // it may be inside its own key handler, submitting or cancelling
+}
+
+void PanelEditors::closeEditorsTheSessionClosed() {
+    if (!m_session.isCreatingNewItem())
+        closeEditor(m_inputEditor);
+    const auto& edit = m_session.inlineEditState();
+    if (!edit || m_inlineEditorItemID != edit->itemID) {
+        closeEditor(m_inlineEditor);
+        m_inlineEditorItemID.reset();
     }
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "panel/GrowingTextView.h"
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class PanelRowLayout;
+class Scheduler;
+class SessionController;
+class VeskDocumentController;
+
+// The real editors of the list: one for the input row, one for the task being edited in place. They are
+// made when the session opens text entry, kept in step with its drafts and closed when it ends it.
+class PanelEditors final : public QObject {
+    Q_OBJECT
+
+public:
+    // The colour of an editor's text, by the colour rules of the list.
+    using TextColor = std::function<QColor(bool isSelected, bool isCompleted)>;
+
+    // Editors are drawn on `surface`; one closing with the keyboard focus hands it to `focusHome`.
+    PanelEditors(SessionController& session, VeskDocumentController& documentController, Scheduler& scheduler,
+                 QWidget& surface, QWidget& focusHome, TextColor textColor, QObject* parent = nullptr);
+
+    GrowingTextView* inputEditor() const { return m_inputEditor; }
+    GrowingTextView* inlineEditor() const { return m_inlineEditor; }
+    // The heights the editors' text needs, which their rows take.
+    double inputHeight() const { return m_inputHeight; }
+    const QHash<QUuid, double>& editHeights() const { return m_editHeights; }
+
+    void closeEditorsTheSessionClosed();
+    void syncWithSession();
+    // Puts each editor over the text of its row, `scroll` being the list's scroll offset.
+    void place(const PanelRowLayout& layout, double scroll);
+
+signals:
+    void heightChanged();
+
+private:
+    GrowingTextView* makeEditor();
+    void syncInputEditor();
+    void syncInlineEditor();
+    void closeEditor(QPointer<GrowingTextView>& editor);
+
+    SessionController& m_session;
+    VeskDocumentController& m_documentController;
+    Scheduler& m_scheduler;
+    QWidget& m_surface;
+    QWidget& m_focusHome;
+    TextColor m_textColor;
+
+    QPointer<GrowingTextView> m_inputEditor;
+    QPointer<GrowingTextView> m_inlineEditor;
+    std::optional<QUuid> m_inlineEditorItemID;
+    double m_inputHeight = 28;
+    QHash<QUuid, double> m_editHeights;
+};
