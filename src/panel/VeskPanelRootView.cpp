@@ -35,6 +35,7 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     connect(&m_documentController, &VeskDocumentController::changed, this,
             &VeskPanelRootView::scheduleRelayout);
     connect(&m_editors, &PanelEditors::heightChanged, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&m_shellCollapse, &CompletionShellCollapse::progressed, this, &VeskPanelRootView::scheduleRelayout);
     connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::scheduleRelayout);
 }
@@ -60,8 +61,9 @@ void VeskPanelRootView::handleSessionChange() {
         m_selectionReveal.syncExpandedSelection();
     }
     if (m_session.completionShell() != m_lastShell) {
-        if (m_lastShell && !m_session.completionShell() && m_session.isApplyingAnimatedListChange())
-            startCompletionTransition(*m_lastShell);
+        if (m_lastShell && !m_session.completionShell() && m_session.isApplyingAnimatedListChange() &&
+            isVisible())
+            m_shellCollapse.start(m_rowLayout, *m_lastShell);
         m_lastShell = m_session.completionShell();
     }
     if (m_session.selectionRevealRevision() != m_lastRevealRevision) {
@@ -83,7 +85,7 @@ void VeskPanelRootView::scheduleRelayout() {
 
 // Only the height of the task's row changes; a shrinking shell keeps its own, so it needs the whole layout.
 void VeskPanelRootView::scheduleRowRemeasure(const QUuid& id) {
-    if (m_completionTransition.leavingShell) {
+    if (m_shellCollapse.transition().leavingShell) {
         scheduleRelayout();
         return;
     }
@@ -120,7 +122,7 @@ const QList<VeskPanelRootView::LayoutRow>& VeskPanelRootView::layoutRows() {
 void VeskPanelRootView::relayout() {
     m_layoutDirty = false;
     m_rowsToRemeasure.clear();
-    m_rowLayout.layOut(m_session.renderedRows(), rowPresentation(), m_completionTransition);
+    m_rowLayout.layOut(m_session.renderedRows(), rowPresentation(), m_shellCollapse.transition());
     finishLayout();
 }
 

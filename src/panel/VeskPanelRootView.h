@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "core/session/SessionModels.h"
+#include "panel/CompletionShellCollapse.h"
 #include "panel/PanelEditors.h"
 #include "panel/PanelRowDrag.h"
 #include "panel/PanelRowLayout.h"
@@ -10,7 +11,6 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <functional>
 
@@ -18,7 +18,6 @@ class PanelKeyboardMonitor;
 enum class PanelCommand;
 class QKeyEvent;
 class QMenu;
-class QVariantAnimation;
 class TabGroupWindow;
 
 class SessionController;
@@ -155,8 +154,6 @@ private:
     void beginDraggingTask(const QUuid& id, TaskSection section);
     RowReorderSpring::Tops taskRowTops();
 
-    // The completion transition.
-    void startCompletionTransition(const CompletionShellState& leavingShell);
 
     VeskDocumentController& m_documentController;
     SessionController& m_session;
@@ -183,8 +180,7 @@ private:
     bool m_relayoutPosted = false;
     PanelEditors m_editors;
 
-    PanelRowLayout::CompletionTransition m_completionTransition;
-    QVariantAnimation* m_transitionAnimation = nullptr;
+    CompletionShellCollapse m_shellCollapse;
 
     // Gestures.
     PanelRowDrag m_rowDrag;
