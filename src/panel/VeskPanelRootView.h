@@ -123,6 +123,8 @@ private:
     // Places in the current layout, in list coordinates.
     std::optional<qsizetype> layoutIndexAt(double y);
     std::optional<QRectF> rowRect(const QString& rowID) override;
+
+    // What the selection reveal animator asks besides.
     bool isShowing() const override { return isVisible(); }
     double visibleHeight() const override;
 
@@ -154,7 +156,6 @@ private:
     void beginDraggingTask(const QUuid& id, TaskSection section);
     RowReorderSpring::Tops taskRowTops();
 
-
     VeskDocumentController& m_documentController;
     SessionController& m_session;
     WindowState& m_windowState;
@@ -178,16 +179,16 @@ private:
     bool m_layoutDirty = true;
     QSet<QUuid> m_rowsToRemeasure;
     bool m_relayoutPosted = false;
-    PanelEditors m_editors;
 
+    // The parts that edit and animate the list; the list draws what they leave it.
+    PanelEditors m_editors;
     CompletionShellCollapse m_shellCollapse;
+    PanelRowDrag m_rowDrag;
+    SelectionRevealAnimator m_selectionReveal;
 
     // Gestures.
-    PanelRowDrag m_rowDrag;
     PanelKeyboardMonitor* m_keyboardMonitor = nullptr;
     bool m_isDeliveringTypedAheadKey = false;
     std::optional<QPoint> m_pressPosition;
     std::optional<QUuid> m_pressedTaskID;
-
-    SelectionRevealAnimator m_selectionReveal;
 };
