@@ -44,10 +44,17 @@ PanelRowLayout::PanelRowLayout() {
 void PanelRowLayout::layOut(const QList<RenderedRow>& rendered, const Presentation& presentation,
                             const CompletionTransition& transition) {
     refreshLineHeights();
+    // One walk sorts the rows by section, in their order, so a long list is not walked once per section.
+    std::array<QList<const RenderedRow*>, allTaskSections.size()> sectionRows;
+    for (const RenderedRow& row : rendered) {
+        if (const std::optional<TaskSection> section = row.visualSection())
+            sectionRows[std::size_t(*section)].append(&row);
+    }
     QList<Row> rows;
+    rows.reserve(rendered.size() + 2 * qsizetype(allTaskSections.size()));
     double y = listVerticalPadding;
     for (TaskSection section : allTaskSections)
-        appendSection(rows, y, section, rendered, presentation, transition);
+        appendSection(rows, y, section, sectionRows[std::size_t(section)], presentation, transition);
     m_rows = std::move(rows);
     m_contentHeight = y + listVerticalPadding;
 }
@@ -69,7 +76,8 @@ void PanelRowLayout::remeasure(const QSet<QUuid>& taskIDs, const Presentation& p
 }
 
 void PanelRowLayout::appendSection(QList<Row>& rows, double& y, TaskSection section,
-                                   const QList<RenderedRow>& all, const Presentation& presentation,
+                                   const QList<const RenderedRow*>& sectionRows,
+                                   const Presentation& presentation,
                                    const CompletionTransition& transition) const {
     const auto append = [&](Row row) {
         row.top = y;
@@ -92,16 +100,14 @@ void PanelRowLayout::appendSection(QList<Row>& rows, double& y, TaskSection sect
             append(ghost);
         }
     };
-    for (const RenderedRow& row : all) {
-        if (const auto* spacer = row.as<RenderedRow::Spacer>(); spacer && spacer->section == section) {
+    for (const RenderedRow* sectionRow : sectionRows) {
+        const RenderedRow& row = *sectionRow;
+        if (const auto* spacer = row.as<RenderedRow::Spacer>()) {
             appendLeavingShellAt(indexInSection);
             append({Row::Kind::spacer, section, row, 0, spacer->height});
             continue;
         }
         const auto* task = row.as<RenderedRow::Task>();
-        const auto* shell = row.as<RenderedRow::CompletionShell>();
-        if (!(task && task->section == section) && !(shell && shell->section == section))
-            continue;
         appendLeavingShellAt(indexInSection++);
         Row layoutRow{task ? Row::Kind::task : Row::Kind::shell, section, row};
         layoutRow.textHeight = displayedTextHeight(row, presentation);

@@ -86,8 +86,9 @@ public:
 
 private:
     void refreshLineHeights();
-    void appendSection(QList<Row>& rows, double& y, TaskSection section, const QList<RenderedRow>& all,
-                       const Presentation& presentation, const CompletionTransition& transition) const;
+    void appendSection(QList<Row>& rows, double& y, TaskSection section,
+                       const QList<const RenderedRow*>& sectionRows, const Presentation& presentation,
+                       const CompletionTransition& transition) const;
     double displayedTextHeight(const RenderedRow& row, const Presentation& presentation) const;
     double editorTextHeight(const QUuid& id, const QString& title, const std::optional<QString>& note,
                             const RenderedRow& row, const Presentation& presentation) const;

@@ -193,7 +193,6 @@ private:
     void appendTaskRows(QList<RenderedRow>& rows, const QList<QUuid>& ids, TaskSection section,
                         const std::optional<CompletionShellState>& shell) const;
     static std::optional<SessionSelection> selectionForRow(const RenderedRow& row);
-    static std::optional<TaskSection> visualSection(const RenderedRow& row);
     SessionSelection defaultSelection() const;
     SessionSelection defaultSelection(TaskSection excludedSection) const;
     SessionSelection firstVisibleTaskSelection(std::initializer_list<TaskSection> sections) const;

@@ -70,16 +70,6 @@ std::optional<SessionSelection> SessionController::selectionForRow(const Rendere
     return std::nullopt;
 }
 
-std::optional<TaskSection> SessionController::visualSection(const RenderedRow& row) {
-    if (const auto* task = row.as<RenderedRow::Task>())
-        return task->section;
-    if (const auto* shell = row.as<RenderedRow::CompletionShell>())
-        return shell->section;
-    if (const auto* spacer = row.as<RenderedRow::Spacer>())
-        return spacer->section;
-    return std::nullopt;
-}
-
 namespace {
 
 QList<SessionSelection>
@@ -254,7 +244,7 @@ SessionSelection SessionController::adjacentSelection(const QUuid& removedID,
 SessionSelection SessionController::adjacentSelectionInSection(const QUuid& removedID, TaskSection section,
                                                                const QList<RenderedRow>& rows) const {
     const QList<SessionSelection> inSection = selectableRows(rows, [section](const RenderedRow& row) {
-        return visualSection(row) == section ? selectionForRow(row) : std::nullopt;
+        return row.visualSection() == section ? selectionForRow(row) : std::nullopt;
     });
     const qsizetype k = inSection.indexOf(SessionSelection::task(removedID));
     if (k < 0)

@@ -47,6 +47,16 @@ QString RenderedRow::taskRowID(const QUuid& id, TaskSection section) {
     return QStringLiteral("task-") + rawValue(section) + u'-' + uuidString(id);
 }
 
+std::optional<TaskSection> RenderedRow::visualSection() const {
+    if (const auto* task = as<Task>())
+        return task->section;
+    if (const auto* shell = as<CompletionShell>())
+        return shell->section;
+    if (const auto* spacer = as<Spacer>())
+        return spacer->section;
+    return std::nullopt;
+}
+
 QString RenderedRow::id() const {
     struct Identifier {
         QString operator()(const Task& row) const { return taskRowID(row.id, row.section); }

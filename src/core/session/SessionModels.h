@@ -109,6 +109,8 @@ public:
     template <typename Case> const Case* as() const { return std::get_if<Case>(&m_value); }
     // The stable identifier the window keys its rows by.
     QString id() const;
+    // The section whose tasks the row stands among: that of a task, a completion shell or a spacer.
+    std::optional<TaskSection> visualSection() const;
     static QString taskRowID(const QUuid& id, TaskSection section);
 
     bool operator==(const RenderedRow&) const = default;
