@@ -37,23 +37,31 @@ bool isDamaged(const DocumentService& service, const QByteArray& bytes,
 
 } // namespace
 
+// Only the recovery copy is offered: a temporary sibling does not say which list of its folder it was
+// written for, and offering another list's text for this one would be worse than offering nothing. Without
+// a copy there is nothing to offer, and the file, which may be long, is not read for it.
 std::optional<QString> DocumentService::textKeptByInterruptedSave(const QString& path) const {
-    const std::optional<QByteArray> bytes = bytesAt(path);
     const std::optional<RecoveryCopy::Contents> kept = RecoveryCopy(path).read();
+    if (!kept)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = bytesAt(path);
     // A file that cannot be read is left for opening to report.
     if (!bytes || !isDamaged(*this, *bytes, kept))
         return std::nullopt;
-    // Only the recovery copy is offered: a temporary sibling does not say which list of its folder it was
-    // written for, and offering another list's text for this one would be worse than offering nothing.
-    return taskListText(*this, kept ? std::optional(kept->text) : std::nullopt);
+    return taskListText(*this, kept->text);
 }
 
+// Where no save was cut short there is nothing to remove, and the file is not read to learn whether it is
+// whole.
 void DocumentService::removeInterruptedSaveLeftovers(const QString& path) const {
-    const std::optional<QByteArray> bytes = bytesAt(path);
     const RecoveryCopy copy(path);
+    const QStringList temporaries = DiskWriter::leftoverTemporaries(path);
+    if (!QFile::exists(copy.location()) && temporaries.isEmpty())
+        return;
+    const std::optional<QByteArray> bytes = bytesAt(path);
     if (!bytes || isDamaged(*this, *bytes, copy.read()))
         return;
     copy.discard();
-    for (const QString& temporary : DiskWriter::leftoverTemporaries(path))
+    for (const QString& temporary : temporaries)
         QFile::remove(temporary);
 }
