@@ -16,11 +16,12 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
                                      std::function<bool()> isSearchFieldFocused, QWidget* parent)
     : QAbstractScrollArea(parent), m_documentController(documentController),
       m_session(documentController.sessionController()), m_windowState(windowState), m_scheduler(scheduler),
-      m_shellCommands(shellCommands), m_isSearchFieldFocused(std::move(isSearchFieldFocused)),
+      m_isSearchFieldFocused(std::move(isSearchFieldFocused)),
       m_editors(m_session, m_documentController, m_scheduler, *viewport(), *this,
                 [this](bool isSelected, bool isCompleted) { return editorTextColor(isSelected, isCompleted); }),
       m_rowDrag(m_session, [this] { return taskRowTops(); }),
-      m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this) {
+      m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this),
+      m_keyCommands(m_session, m_scheduler, shellCommands, *this) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

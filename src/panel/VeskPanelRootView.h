@@ -4,6 +4,7 @@
 #include "core/session/SessionModels.h"
 #include "panel/CompletionShellCollapse.h"
 #include "panel/PanelEditors.h"
+#include "panel/PanelKeyCommands.h"
 #include "panel/PanelRowDrag.h"
 #include "panel/PanelRowLayout.h"
 #include "panel/SelectionRevealAnimator.h"
@@ -15,7 +16,6 @@
 #include <functional>
 
 class PanelKeyboardMonitor;
-enum class PanelCommand;
 class QKeyEvent;
 class QMenu;
 class TabGroupWindow;
@@ -28,7 +28,9 @@ class WindowState;
 // The content of a document window: the three sections of the task list in a scrolling list, drawn
 // row by row, with real editors only for the input row and an in-place edit. Only rows near the visible
 // area are drawn; collapsed rows take their height from font metrics alone.
-class VeskPanelRootView final : public QAbstractScrollArea, private SelectionRevealAnimator::List {
+class VeskPanelRootView final : public QAbstractScrollArea,
+                                private SelectionRevealAnimator::List,
+                                private PanelKeyCommands::List {
     Q_OBJECT
 
 public:
@@ -117,7 +119,7 @@ private:
     PanelRowLayout::Presentation rowPresentation() const;
     void updateScrollRange();
     void placeEditors();
-    GrowingTextView* editorTakingKeys();
+    GrowingTextView* editorTakingKeys() override;
     bool deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event);
 
     // Places in the current layout, in list coordinates.
@@ -145,10 +147,9 @@ private:
 
     // Keys.
     std::optional<std::function<void()>> keyAction(const QKeyEvent* event);
-    std::optional<std::function<void()>> editorAction(PanelCommand command);
-    std::optional<std::function<void()>> commandAction(PanelCommand command, bool isRepeat);
-    void recordKeyboardNavigationEvent(bool isRepeat);
-    TabGroupWindow* tabGroup() const;
+    bool isSearchFieldFocused() const override;
+    void requestSearchFieldFocus() override;
+    TabGroupWindow* tabGroup() const override;
 
     // Context menu and dragging.
     void addMenuItem(QMenu& menu, const QString& title, bool enabled, std::function<void()> action);
@@ -160,12 +161,9 @@ private:
     SessionController& m_session;
     WindowState& m_windowState;
     Scheduler& m_scheduler;
-    ShellCommands* m_shellCommands;
     std::function<bool()> m_isSearchFieldFocused;
 
     // View state.
-    double m_keyboardNavigationBurstUntil = 0;
-    double m_lastKeyboardNavigationTimestamp = 0;
     std::optional<QUuid> m_contextMenuTargetItemID;
 
     // What the last change looked like, to tell what changed.
@@ -185,6 +183,7 @@ private:
     CompletionShellCollapse m_shellCollapse;
     PanelRowDrag m_rowDrag;
     SelectionRevealAnimator m_selectionReveal;
+    PanelKeyCommands m_keyCommands;
 
     // Gestures.
     PanelKeyboardMonitor* m_keyboardMonitor = nullptr;

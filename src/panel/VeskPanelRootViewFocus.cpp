@@ -32,7 +32,7 @@ void VeskPanelRootView::focusListOrEditor() {
 // Keys typed while text entry is open belong to its editor, also those that arrive before the editor has
 // taken the focus (it takes it a turn later, and a long list can keep the next turn away for a while).
 bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event) {
-    if (m_isDeliveringTypedAheadKey || (m_isSearchFieldFocused && m_isSearchFieldFocused()))
+    if (m_isDeliveringTypedAheadKey || isSearchFieldFocused())
         return false;
     // Keys already going to an editor cost nothing more: the layout is not brought forward for them.
     const bool inputSelected = m_session.selection() == SessionSelection::input();
