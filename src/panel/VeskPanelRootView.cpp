@@ -21,7 +21,8 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
                 [this](bool isSelected, bool isCompleted) { return editorTextColor(isSelected, isCompleted); }),
       m_rowDrag(m_session, [this] { return taskRowTops(); }),
       m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this),
-      m_keyCommands(m_session, m_scheduler, shellCommands, *this) {
+      m_keyCommands(m_session, m_scheduler, shellCommands, *this),
+      m_mouseGestures(m_session, m_rowLayout, m_selectionReveal, *verticalScrollBar(), *viewport(), *this) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -5,6 +5,7 @@
 #include "panel/CompletionShellCollapse.h"
 #include "panel/PanelEditors.h"
 #include "panel/PanelKeyCommands.h"
+#include "panel/PanelMouseGestures.h"
 #include "panel/PanelRowDrag.h"
 #include "panel/PanelRowLayout.h"
 #include "panel/SelectionRevealAnimator.h"
@@ -30,7 +31,8 @@ class WindowState;
 // area are drawn; collapsed rows take their height from font metrics alone.
 class VeskPanelRootView final : public QAbstractScrollArea,
                                 private SelectionRevealAnimator::List,
-                                private PanelKeyCommands::List {
+                                private PanelKeyCommands::List,
+                                private PanelMouseGestures::List {
     Q_OBJECT
 
 public:
@@ -123,7 +125,7 @@ private:
     bool deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event);
 
     // Places in the current layout, in list coordinates.
-    std::optional<qsizetype> layoutIndexAt(double y);
+    std::optional<qsizetype> layoutIndexAt(double y) override;
     std::optional<QRectF> rowRect(const QString& rowID) override;
 
     // What the selection reveal animator asks besides.
@@ -141,9 +143,8 @@ private:
                             std::optional<int> lineLimit);
 
     // Gestures.
-    void tapTaskRow(const QUuid& id, bool isDoubleClick);
-    void tapInputRow();
-    std::optional<LinkRegion> linkRegionAt(const QPoint& viewportPoint);
+    void tapTaskRow(const QUuid& id, bool isDoubleClick) override;
+    void tapInputRow() override;
 
     // Keys.
     std::optional<std::function<void()>> keyAction(const QKeyEvent* event);
@@ -153,8 +154,8 @@ private:
 
     // Context menu and dragging.
     void addMenuItem(QMenu& menu, const QString& title, bool enabled, std::function<void()> action);
-    void openContextMenu(const QUuid& id, const QPoint& globalPosition);
-    void beginDraggingTask(const QUuid& id, TaskSection section);
+    void openContextMenu(const QUuid& id, const QPoint& globalPosition) override;
+    void beginDraggingTask(const QUuid& id, TaskSection section) override;
     RowReorderSpring::Tops taskRowTops();
 
     VeskDocumentController& m_documentController;
@@ -184,10 +185,9 @@ private:
     PanelRowDrag m_rowDrag;
     SelectionRevealAnimator m_selectionReveal;
     PanelKeyCommands m_keyCommands;
+    PanelMouseGestures m_mouseGestures;
 
     // Gestures.
     PanelKeyboardMonitor* m_keyboardMonitor = nullptr;
     bool m_isDeliveringTypedAheadKey = false;
-    std::optional<QPoint> m_pressPosition;
-    std::optional<QUuid> m_pressedTaskID;
 };

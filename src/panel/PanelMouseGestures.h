@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/session/SessionModels.h"
+#include "panel/TaskTextLayoutCache.h"
+
+#include <QPoint>
+#include <QUuid>
+#include <optional>
+
+class PanelRowLayout;
+class QHelpEvent;
+class QMouseEvent;
+class QScrollBar;
+class QWidget;
+class SelectionRevealAnimator;
+class SessionController;
+
+// What the pointer does in a task list: clicks select, double-clicks edit, a right click opens the
+// context menu, a pressed row dragged far enough starts a drag, and links under the pointer are pointed
+// at, told and opened.
+class PanelMouseGestures final {
+public:
+    // What the gestures need of the list they serve.
+    class List {
+    public:
+        // The row at a place in list coordinates, with the layout brought up to date.
+        virtual std::optional<qsizetype> layoutIndexAt(double y) = 0;
+        virtual void tapTaskRow(const QUuid& id, bool isDoubleClick) = 0;
+        virtual void tapInputRow() = 0;
+        virtual void openContextMenu(const QUuid& id, const QPoint& globalPosition) = 0;
+        virtual void beginDraggingTask(const QUuid& id, TaskSection section) = 0;
+
+    protected:
+        ~List() = default;
+    };
+
+    PanelMouseGestures(SessionController& session, const PanelRowLayout& rowLayout,
+                       const SelectionRevealAnimator& selectionReveal, QScrollBar& scrollBar, QWidget& viewport,
+                       List& list);
+
+    // Each tells whether the list used the event; one it did not use is the scroll area's.
+    bool press(const QMouseEvent* event);
+    bool release(const QMouseEvent* event);
+    bool doubleClick(const QMouseEvent* event);
+    bool move(const QMouseEvent* event);
+    void showLinkTooltip(const QHelpEvent* event);
+
+private:
+    std::optional<qsizetype> rowIndexAt(const QPoint& viewportPoint);
+    std::optional<LinkRegion> linkRegionAt(const QPoint& viewportPoint);
+
+    SessionController& m_session;
+    const PanelRowLayout& m_rowLayout;
+    const SelectionRevealAnimator& m_selectionReveal;
+    QScrollBar& m_scrollBar;
+    QWidget& m_viewport;
+    List& m_list;
+    std::optional<QPoint> m_pressPosition;
+    std::optional<QUuid> m_pressedTaskID;
+};
