@@ -30,8 +30,8 @@ bool isTextEditingCommand(PanelCommand command) {
 
 } // namespace
 
-PanelKeyCommands::PanelKeyCommands(SessionController& session, Scheduler& scheduler, ShellCommands* shellCommands,
-                                   List& list)
+PanelKeyCommands::PanelKeyCommands(SessionController& session, Scheduler& scheduler,
+                                   ShellCommands* shellCommands, List& list)
     : m_session(session), m_scheduler(scheduler), m_shellCommands(shellCommands), m_list(list) {}
 
 double PanelKeyCommands::nowSeconds() const {

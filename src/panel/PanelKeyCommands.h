@@ -32,7 +32,8 @@ public:
     using Action = std::function<void()>;
 
     // `shellCommands` may be null where no application runs; their keys then do nothing.
-    PanelKeyCommands(SessionController& session, Scheduler& scheduler, ShellCommands* shellCommands, List& list);
+    PanelKeyCommands(SessionController& session, Scheduler& scheduler, ShellCommands* shellCommands,
+                     List& list);
 
     // The action a key press stands for; none leaves the key to the menus or the focused widget.
     std::optional<Action> actionFor(const QKeyEvent* event);

@@ -85,7 +85,8 @@ bool PanelMouseGestures::move(const QMouseEvent* event) {
             m_list.beginDraggingTask(id, *section);
         return true;
     }
-    m_viewport.setCursor(linkRegionAt(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_viewport.setCursor(linkRegionAt(event->position().toPoint()) ? Qt::PointingHandCursor
+                                                                   : Qt::ArrowCursor);
     return false;
 }
 

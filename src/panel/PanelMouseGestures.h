@@ -35,8 +35,8 @@ public:
     };
 
     PanelMouseGestures(SessionController& session, const PanelRowLayout& rowLayout,
-                       const SelectionRevealAnimator& selectionReveal, QScrollBar& scrollBar, QWidget& viewport,
-                       List& list);
+                       const SelectionRevealAnimator& selectionReveal, QScrollBar& scrollBar,
+                       QWidget& viewport, List& list);
 
     // Each tells whether the list used the event; one it did not use is the scroll area's.
     bool press(const QMouseEvent* event);
