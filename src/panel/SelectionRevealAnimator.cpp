@@ -76,6 +76,11 @@ void SelectionRevealAnimator::syncExpandedSelection() {
                       });
 }
 
+void SelectionRevealAnimator::rewrapExpandedRow() {
+    if (m_expandedTaskID)
+        syncPresentationState(*m_expandedTaskID, true, false);
+}
+
 void SelectionRevealAnimator::syncPresentationState(const QUuid& id, bool isSelected, bool animated) {
     const auto section = m_session.section(id);
     const SessionItem* item = m_session.itemsByID().find(id);

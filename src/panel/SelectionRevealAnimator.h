@@ -46,6 +46,8 @@ public:
     // Expands the row of the selected or edited task (a selected one after a short delay) and collapses the
     // one expanded before.
     void syncExpandedSelection();
+    // The list's width changed: the expanded row takes the height its text wraps to now, without springing.
+    void rewrapExpandedRow();
     void scheduleReveal();
     void cancelPendingReveal();
 

@@ -39,7 +39,8 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     connect(&m_editors, &PanelEditors::heightChanged, this, &VeskPanelRootView::scheduleRelayout);
     connect(&m_shellCollapse, &CompletionShellCollapse::progressed, this, &VeskPanelRootView::scheduleRelayout);
     connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
-    connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::scheduleRelayout);
+    // Whether the window is key changes colours only, the open editors' included, never a row's height.
+    connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::finishLayout);
 }
 
 VeskPanelRootView::~VeskPanelRootView() {
@@ -85,14 +86,17 @@ void VeskPanelRootView::scheduleRelayout() {
     postLayoutUpdate();
 }
 
-// Only the height of the task's row changes; a shrinking shell keeps its own, so it needs the whole layout.
 void VeskPanelRootView::scheduleRowRemeasure(const QUuid& id) {
-    if (m_shellCollapse.transition().leavingShell) {
-        scheduleRelayout();
-        return;
-    }
-    m_rowsToRemeasure.insert(id);
+    markRowForRemeasure(id);
     postLayoutUpdate();
+}
+
+// Only the height of the task's row changes; a shrinking shell keeps its own, so it needs the whole layout.
+void VeskPanelRootView::markRowForRemeasure(const QUuid& id) {
+    if (m_shellCollapse.transition().leavingShell)
+        m_layoutDirty = true;
+    else
+        m_rowsToRemeasure.insert(id);
 }
 
 void VeskPanelRootView::postLayoutUpdate() {
@@ -181,10 +185,25 @@ double VeskPanelRootView::visibleHeight() const {
 
 // MARK: - Events
 
+// Collapsed rows are one line tall at any width, so a new width remeasures only the rows that wrap their text:
+// the expanded selection and the task being edited. A long list is then laid out once when its window
+// opens, although showing the scroll bar narrows the list right after.
 void VeskPanelRootView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    m_rowLayout.setWidth(viewport()->width());
-    relayout();
+    if (viewport()->width() != m_rowLayout.width()) {
+        m_rowLayout.setWidth(viewport()->width());
+        m_selectionReveal.rewrapExpandedRow();
+        const auto& edit = m_session.inlineEditState();
+        for (const auto& id : {m_selectionReveal.expandedTaskID(),
+                               edit ? std::optional(edit->itemID) : std::nullopt}) {
+            if (id)
+                markRowForRemeasure(*id);
+        }
+    }
+    if (m_layoutDirty || !m_rowsToRemeasure.isEmpty())
+        updateLayout();
+    else
+        finishLayout();
 }
 
 void VeskPanelRootView::scrollContentsBy(int, int) {

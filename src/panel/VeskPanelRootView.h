@@ -113,6 +113,7 @@ private:
     void handleSessionChange();
     void scheduleRelayout();
     void scheduleRowRemeasure(const QUuid& id) override;
+    void markRowForRemeasure(const QUuid& id);
     void postLayoutUpdate();
     void updateLayout();
     void relayout();

@@ -71,11 +71,12 @@ TEST_F(PanelRenderTest, TheSelectedRowExpandsAfterItRestsOnIt) {
     EXPECT_FALSE(view->selectionPresentationStates().value(ana).visibleExpanded);
 }
 
-// Steps remeasure only the rows they expand or collapse; the rows must stand where a full layout puts them.
-TEST_F(PanelRenderTest, StepsLeaveTheRowsWhereAFullLayoutPutsThem) {
+// Steps and resizes remeasure only the rows they change; the rows must stand where a full layout puts them.
+TEST_F(PanelRenderTest, StepsAndResizesLeaveTheRowsWhereAFullLayoutPutsThem) {
+    const QString longTitle = QStringLiteral("Pack ") + QStringLiteral("the winter coats and boots ").repeated(6);
     OpenDocument& doc =
-        open("Work.vesk", "Call Ana\n> bring the lease\n> and the keys\nOther\n---\nP\n> a note\n"
-                          "---\nDone\n> line one\n> line two\n");
+        open("Work.vesk", "Call Ana\n> bring the lease\n> and the keys\n" + longTitle.toUtf8() +
+                              "\n---\nP\n> a note\n---\nDone\n> line one\n> line two\n");
     doc.panel->showPanel();
     settle();
     VeskPanelRootView* view = doc.panel->rootView();
@@ -85,6 +86,20 @@ TEST_F(PanelRenderTest, StepsLeaveTheRowsWhereAFullLayoutPutsThem) {
             rows.append({row.top, row.height, row.textHeight});
         return rows;
     };
+    const auto laidOutAfresh = [&] {
+        QEvent fontChange(QEvent::FontChange); // lays every row out afresh, the fonts read again
+        QApplication::sendEvent(view, &fontChange);
+        return geometry();
+    };
+    const QUuid packID = idOf(doc, longTitle.trimmed());
+    const auto packTextHeight = [&] {
+        for (const auto& row : layout(doc)) {
+            if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
+                row.row->as<RenderedRow::Task>()->id == packID)
+                return row.textHeight;
+        }
+        return 0.0;
+    };
     doc.session().select(SessionSelection::none());
     for (const bool down : {true, false, true, true, true, true, false}) {
         down ? doc.session().moveSelectionDown() : doc.session().moveSelectionUp();
@@ -92,9 +107,17 @@ TEST_F(PanelRenderTest, StepsLeaveTheRowsWhereAFullLayoutPutsThem) {
         QTest::qWait(400); // the height springs open in real time
         ASSERT_TRUE(view->expandedSelectionTaskID());
         const auto stepped = geometry();
-        view->resize(view->width(), view->height() + 1); // lays every row out afresh
-        EXPECT_EQ(stepped, geometry()) << doc.session().selection().taskID()->toString().toStdString();
+        EXPECT_EQ(stepped, laidOutAfresh()) << doc.session().selection().taskID()->toString().toStdString();
     }
+    doc.session().select(SessionSelection::task(packID));
+    scheduler.advanceBy(std::chrono::milliseconds(300));
+    QTest::qWait(400);
+    ASSERT_EQ(view->expandedSelectionTaskID(), packID);
+    const double wideHeight = packTextHeight();
+    view->resize(view->width() / 2, view->height());
+    EXPECT_GT(packTextHeight(), wideHeight);
+    const auto narrowed = geometry();
+    EXPECT_EQ(narrowed, laidOutAfresh());
 }
 
 TEST_F(PanelRenderTest, RendersLightAndDarkActiveAndInactive) {
