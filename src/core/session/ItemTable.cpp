@@ -13,6 +13,13 @@ const SessionItem* ItemTable::find(const QUuid& id) const {
     return found == bucket.constEnd() ? nullptr : &found.value();
 }
 
+// The ids spread evenly but not exactly; an eighth more keeps the fuller buckets from growing once more.
+void ItemTable::reserve(qsizetype count) {
+    const qsizetype perBucket = (count + count / 8) / qsizetype(bucketCount) + 8;
+    for (QHash<QUuid, SessionItem>& bucket : m_buckets)
+        bucket.reserve(perBucket);
+}
+
 void ItemTable::insert(const SessionItem& item) {
     QHash<QUuid, SessionItem>& bucket = m_buckets[bucketOf(item.id)];
     const qsizetype before = bucket.size();

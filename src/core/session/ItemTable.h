@@ -15,6 +15,8 @@ public:
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
 
+    // Room for `count` tasks, so that filling a new table does not grow every bucket step by step.
+    void reserve(qsizetype count);
     void insert(const SessionItem& item);
     void remove(const QUuid& id);
 

@@ -53,6 +53,7 @@ void SessionController::notifyCommittedChange() {
 
 void SessionController::load(const VeskDocument& document) {
     ItemTable items;
+    items.reserve(document.workingItems.size() + document.inboxItems.size() + document.completedItems.size());
     const auto makeItems = [&items](const QList<DocumentService::VeskTask>& tasks) {
         QList<QUuid> ids;
         ids.reserve(tasks.size());
