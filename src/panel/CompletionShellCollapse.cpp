@@ -27,7 +27,8 @@ void CompletionShellCollapse::start(const PanelRowLayout& layout, const Completi
     }
     if (!ghost)
         return;
-    m_transition = {leavingShell.itemID, ghost, index, 0.001};
+    ghost->row = nullptr; // it points into the layout, which the next full layout replaces
+    m_transition = {leavingShell.itemID, ghost, leavingShell, index, 0.001};
     delete m_animation;
     m_animation = new QVariantAnimation(this);
     m_animation->setStartValue(0.001);

@@ -41,17 +41,22 @@ PanelRowLayout::PanelRowLayout() {
     refreshLineHeights();
 }
 
-void PanelRowLayout::layOut(const QList<RenderedRow>& rendered, const Presentation& presentation,
+void PanelRowLayout::layOut(QList<RenderedRow> rendered, const Presentation& presentation,
                             const CompletionTransition& transition) {
     refreshLineHeights();
+    m_rendered = std::move(rendered);
+    m_inputRow = presentation.inputDraft ? std::optional<RenderedRow>(RenderedRow::Input{*presentation.inputDraft})
+                                         : std::nullopt;
+    m_leavingShellRow = transition.leavingShellState ? std::optional<RenderedRow>(*transition.leavingShellState)
+                                                     : std::nullopt;
     // One walk sorts the rows by section, in their order, so a long list is not walked once per section.
     std::array<QList<const RenderedRow*>, allTaskSections.size()> sectionRows;
-    for (const RenderedRow& row : rendered) {
+    for (const RenderedRow& row : std::as_const(m_rendered)) {
         if (const std::optional<TaskSection> section = row.visualSection())
             sectionRows[std::size_t(*section)].append(&row);
     }
     QList<Row> rows;
-    rows.reserve(rendered.size() + 2 * qsizetype(allTaskSections.size()));
+    rows.reserve(m_rendered.size() + 2 * qsizetype(allTaskSections.size()));
     double y = listVerticalPadding;
     for (TaskSection section : allTaskSections)
         appendSection(rows, y, section, sectionRows[std::size_t(section)], presentation, transition);
@@ -84,17 +89,17 @@ void PanelRowLayout::appendSection(QList<Row>& rows, double& y, TaskSection sect
         y += row.height;
         rows.append(std::move(row));
     };
-    append({Row::Kind::header, section, std::nullopt, 0, headerHeight(section)});
-    if (section == TaskSection::inbox && presentation.inputDraft) {
-        const RenderedRow input = RenderedRow::Input{*presentation.inputDraft};
-        append({Row::Kind::input, section, input, 0, 2 * rowPadding + presentation.inputEditorHeight,
+    append({Row::Kind::header, section, nullptr, 0, headerHeight(section)});
+    if (section == TaskSection::inbox && m_inputRow) {
+        append({Row::Kind::input, section, &*m_inputRow, 0, 2 * rowPadding + presentation.inputEditorHeight,
                 presentation.inputEditorHeight});
     }
     qsizetype indexInSection = 0;
     const auto appendLeavingShellAt = [&](qsizetype index) {
         const std::optional<Row>& shell = transition.leavingShell;
-        if (shell && shell->section == section && transition.leavingShellIndex == index) {
+        if (shell && m_leavingShellRow && shell->section == section && transition.leavingShellIndex == index) {
             Row ghost = *shell;
+            ghost.row = &*m_leavingShellRow;
             ghost.progress = std::max(0.001, 1 - transition.progress);
             ghost.height = framedHeight(ghost.textHeight, ghost.progress);
             append(ghost);
@@ -104,12 +109,12 @@ void PanelRowLayout::appendSection(QList<Row>& rows, double& y, TaskSection sect
         const RenderedRow& row = *sectionRow;
         if (const auto* spacer = row.as<RenderedRow::Spacer>()) {
             appendLeavingShellAt(indexInSection);
-            append({Row::Kind::spacer, section, row, 0, spacer->height});
+            append({Row::Kind::spacer, section, &row, 0, spacer->height});
             continue;
         }
         const auto* task = row.as<RenderedRow::Task>();
         appendLeavingShellAt(indexInSection++);
-        Row layoutRow{task ? Row::Kind::task : Row::Kind::shell, section, row};
+        Row layoutRow{task ? Row::Kind::task : Row::Kind::shell, section, &row};
         layoutRow.textHeight = displayedTextHeight(row, presentation);
         if (task && transition.enteringItemID == task->id)
             layoutRow.progress = std::max(0.001, transition.progress);

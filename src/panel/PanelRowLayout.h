@@ -15,12 +15,13 @@
 // the view hands it the rendered rows and how it presents them.
 class PanelRowLayout {
 public:
-    // One laid-out piece of the list: a section header or a row, in list coordinates.
+    // One laid-out piece of the list: a section header or a row, in list coordinates. `row` points into the
+    // layout that made it and lives until the next full layout; a header has none.
     struct Row {
         enum class Kind { header, task, shell, input, spacer };
         Kind kind;
         TaskSection section;
-        std::optional<RenderedRow> row;
+        const RenderedRow* row = nullptr;
         double top = 0;
         double height = 0;
         double textHeight = 0; // height the row's text is framed to
@@ -48,7 +49,8 @@ public:
     // A completed task's row grows in while the shell it replaces shrinks away.
     struct CompletionTransition {
         std::optional<QUuid> enteringItemID;
-        std::optional<Row> leavingShell;
+        std::optional<Row> leavingShell; // its place and heights; what it shows is `leavingShellState`
+        std::optional<CompletionShellState> leavingShellState;
         qsizetype leavingShellIndex = 0; // among the task and shell rows of its section
         double progress = 1;
     };
@@ -61,12 +63,16 @@ public:
     };
 
     PanelRowLayout();
+    // The rows point into the layout's own storage, which a copy would share.
+    PanelRowLayout(const PanelRowLayout&) = delete;
+    PanelRowLayout& operator=(const PanelRowLayout&) = delete;
 
     void setWidth(double scrollContentWidth) { m_width = scrollContentWidth; }
     double width() const { return m_width; }
 
-    // Lays every row out afresh, the fonts read again.
-    void layOut(const QList<RenderedRow>& rendered, const Presentation& presentation,
+    // Lays every row out afresh, the fonts read again. The rows are moved into the layout, so a list built
+    // for it is not copied.
+    void layOut(QList<RenderedRow> rendered, const Presentation& presentation,
                 const CompletionTransition& transition);
     // Measures the rows of these tasks again and restacks every row; the other rows keep their heights.
     void remeasure(const QSet<QUuid>& taskIDs, const Presentation& presentation);
@@ -94,6 +100,10 @@ private:
                             const RenderedRow& row, const Presentation& presentation) const;
     double measuringWidth() const;
 
+    // What the rows show: the rendered rows, and the two rows the layout adds to them.
+    QList<RenderedRow> m_rendered;
+    std::optional<RenderedRow> m_inputRow;
+    std::optional<RenderedRow> m_leavingShellRow;
     QList<Row> m_rows;
     double m_width = 0;
     double m_contentHeight = 0;

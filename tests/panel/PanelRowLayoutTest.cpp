@@ -146,14 +146,15 @@ TEST_F(PanelRowLayoutTest, PointsFindTheirRowAndOnlyTaskRowsAreDropTargets) {
 // The shell of a completed task shrinks where its task stood while the task's new row grows in.
 TEST_F(PanelRowLayoutTest, ACompletionTransitionShrinksTheShellInPlaceAndGrowsTheArrivingRow) {
     const QUuid done = QUuid::createUuid();
-    const RenderedRow shell = RenderedRow::CompletionShell{done, TaskSection::working, "Done now", {}, true};
+    const CompletionShellState shell{done, TaskSection::working, "Done now", {}, true};
     QList<RenderedRow> rows = rendered;
     rows.append(task(done, TaskSection::completed, "Done now"));
-    const PanelRowLayout::Row leaving{Kind::shell, TaskSection::working, shell, 0, 0, 20};
-    const PanelRowLayout::CompletionTransition transition{done, leaving, 1, 0.25};
+    const PanelRowLayout::Row leaving{Kind::shell, TaskSection::working, nullptr, 0, 0, 20};
+    const PanelRowLayout::CompletionTransition transition{done, leaving, shell, 1, 0.25};
     layout.layOut(rows, {}, transition);
     const auto& laidOut = layout.rows();
     ASSERT_EQ(laidOut[2].kind, Kind::shell);
+    EXPECT_EQ(*laidOut[2].row->as<RenderedRow::CompletionShell>(), shell);
     EXPECT_EQ(laidOut[2].progress, 0.75);
     EXPECT_EQ(laidOut[2].height, (2 * rowPadding + 20) * 0.75);
     EXPECT_EQ(rowOf(done).progress, 0.25);
