@@ -252,7 +252,8 @@ void VeskPanelController::refreshToolbarState() {
 }
 
 bool VeskPanelController::eventFilter(QObject* watched, QEvent* event) {
-    if (m_panel && watched == m_panel->searchField() && event->type() == QEvent::KeyPress)
+    // The type first: while the window is being destroyed its field still sends events, but no key presses.
+    if (event->type() == QEvent::KeyPress && m_panel && watched == m_panel->searchField())
         return handleSearchFieldKey(static_cast<QKeyEvent*>(event)->key());
     return QObject::eventFilter(watched, event);
 }
