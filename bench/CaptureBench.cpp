@@ -1,28 +1,20 @@
-// The first recognition after start-up, from the mouse release to the lines, with and without the engine
-// loaded while the region was being chosen (about a third of a second of dragging, not timed).
+// The first screen capture after start-up against a later one of the same process, from the mouse release
+// to the task saved (the counter "vs_later"; "later_ms" is the later capture), each start a new process of
+// its own. Also the first recognition alone, with and without the engine loaded while the region was being
+// chosen (about a third of a second of dragging, not timed).
+#include "ScreenText.h"
 #include "platform/capture/TesseractTextRecognizer.h"
 
 #include <QEventLoop>
-#include <QPainter>
+#include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QImage oneLineOfText() {
-    QImage image(360, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(18);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(8, 27, QStringLiteral("Renew the passport before March"));
-    return image;
-}
-
 void BM_FirstRecognition(benchmark::State& state) {
-    const QImage image = oneLineOfText();
+    const QImage image = screenWithALineOfText();
     for (auto _ : state) {
         state.PauseTiming();
         TesseractTextRecognizer recognizer;
@@ -41,5 +33,52 @@ BENCHMARK(BM_FirstRecognition)
     ->Arg(1)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+struct CaptureTimes {
+    double firstMilliseconds = 0;
+    QList<double> laterMilliseconds;
+};
+
+// A new start of the program and its captures; nothing when it failed, with its error.
+std::optional<CaptureTimes> capturesAfterStartUp(QString& error) {
+    QProcess program;
+    program.start(QStringLiteral(VESK_CAPTURE_AFTER_START_UP), {QStringLiteral("4")});
+    if (!program.waitForFinished(60'000) || program.exitStatus() != QProcess::NormalExit ||
+        program.exitCode() != 0) {
+        error = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+        return std::nullopt;
+    }
+    CaptureTimes times;
+    const QList<QByteArray> lines = program.readAllStandardOutput().trimmed().split('\n');
+    times.firstMilliseconds = lines.first().toDouble();
+    for (const QByteArray& line : lines.mid(1))
+        times.laterMilliseconds.append(line.toDouble());
+    return times;
+}
+
+double median(QList<double> values) {
+    std::ranges::nth_element(values, values.begin() + values.size() / 2);
+    return values.at(values.size() / 2);
+}
+
+void BM_FirstCaptureToSavedTask(benchmark::State& state) {
+    double firstTotal = 0;
+    QList<double> later;
+    for (auto _ : state) {
+        QString error;
+        const std::optional<CaptureTimes> times = capturesAfterStartUp(error);
+        if (!times) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(times->firstMilliseconds / 1000);
+        firstTotal += times->firstMilliseconds;
+        later += times->laterMilliseconds;
+    }
+    const double laterMilliseconds = median(later);
+    state.counters["later_ms"] = laterMilliseconds;
+    state.counters["vs_later"] = firstTotal / double(state.iterations()) / laterMilliseconds;
+}
+BENCHMARK(BM_FirstCaptureToSavedTask)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
