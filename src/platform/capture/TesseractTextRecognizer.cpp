@@ -3,6 +3,7 @@
 #include "platform/capture/PreparedTextImage.h"
 
 #include <QMetaObject>
+#include <QPainter>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -25,6 +26,18 @@ QList<RecognizedTextLine> linesOf(tesseract::TessBaseAPI& engine, const Prepared
     return lines;
 }
 
+// A short line of text about the size a capture holds.
+QImage sampleLineOfText() {
+    QImage image(360, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(18);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Call the bakery about Friday"));
+    return image;
+}
+
 } // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer() {
@@ -34,7 +47,12 @@ TesseractTextRecognizer::TesseractTextRecognizer() {
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
 void TesseractTextRecognizer::prepare() {
-    m_worker.start([this] { loadEngine(); });
+    m_worker.start([this] {
+        // The engine's first recognition sets itself up and takes fresh memory that later ones reuse; a
+        // sample read at once after loading pays that here rather than in the user's first capture.
+        if (!m_engine && loadEngine())
+            recognizeOnWorker(sampleLineOfText());
+    });
 }
 
 void TesseractTextRecognizer::recognizeText(const QImage& image, std::function<void(Result)> completion) {

@@ -12,7 +12,8 @@ class TessBaseAPI;
 
 // English text recognition with the LSTM engine, on one worker thread. The engine takes a fifth of a second
 // to load, so it is loaded once, when a capture is about to need it or on the first recognition, and kept;
-// recognitions queue for it in order.
+// recognitions queue for it in order. Loaded ahead of a capture, it also reads a sample line at once, so
+// that its first recognition's own set-up is over before the capture's.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     TesseractTextRecognizer();
