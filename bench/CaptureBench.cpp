@@ -1,6 +1,7 @@
-// The first screen capture after start-up against a later one of the same process, from the mouse release
-// to the task saved (the counter "vs_later"; "later_ms" is the later capture), each start a new process of
-// its own. Also the first recognition alone, with and without the engine loaded while the region was being
+// The first screen capture after start-up against the later ones of the same process, from the mouse
+// release to the task saved, each start a new process of its own. The counters are medians, as a busy
+// machine now and then keeps the engine loading past the release: "first_ms", "later_ms" and their ratio
+// "vs_later". Also the first recognition alone, with and without the engine loaded while the region was being
 // chosen (about a third of a second of dragging, not timed).
 #include "ScreenText.h"
 #include "platform/capture/TesseractTextRecognizer.h"
@@ -62,7 +63,7 @@ double median(QList<double> values) {
 }
 
 void BM_FirstCaptureToSavedTask(benchmark::State& state) {
-    double firstTotal = 0;
+    QList<double> first;
     QList<double> later;
     for (auto _ : state) {
         QString error;
@@ -72,13 +73,13 @@ void BM_FirstCaptureToSavedTask(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(times->firstMilliseconds / 1000);
-        firstTotal += times->firstMilliseconds;
+        first.append(times->firstMilliseconds);
         later += times->laterMilliseconds;
     }
-    const double laterMilliseconds = median(later);
-    state.counters["later_ms"] = laterMilliseconds;
-    state.counters["vs_later"] = firstTotal / double(state.iterations()) / laterMilliseconds;
+    state.counters["first_ms"] = median(first);
+    state.counters["later_ms"] = median(later);
+    state.counters["vs_later"] = median(first) / median(later);
 }
-BENCHMARK(BM_FirstCaptureToSavedTask)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCaptureToSavedTask)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
