@@ -7,16 +7,20 @@ namespace TextRules {
 
 namespace {
 
-template <typename Predicate> QString trimmed(const QString& text, Predicate shouldTrim) {
+template <typename Predicate> QStringView trimmedView(QStringView text, Predicate shouldTrim) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && shouldTrim(text.at(begin)))
         ++begin;
     while (end > begin && shouldTrim(text.at(end - 1)))
         --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+// Text with nothing to trim comes back shared, without a copy.
+template <typename Predicate> QString trimmed(const QString& text, Predicate shouldTrim) {
+    const QStringView kept = trimmedView(text, shouldTrim);
+    return kept.size() == text.size() ? text : kept.toString();
 }
 
 // Whether Qt's case-insensitive comparison, which folds one character to one, treats each character of
@@ -66,6 +70,9 @@ bool isLineBreak(QChar c) {
 QString trimmedWhiteSpace(const QString& text) {
     return trimmed(text, isWhiteSpace);
 }
+QStringView trimmedWhiteSpace(QStringView text) {
+    return trimmedView(text, isWhiteSpace);
+}
 QString trimmedLineBreaks(const QString& text) {
     return trimmed(text, isLineBreak);
 }
@@ -98,7 +105,27 @@ QString normalizedLineEnds(const QString& text) {
 }
 
 QStringList lines(const QString& text) {
-    return normalizedLineEnds(text).split(u'\n');
+    QStringList pieces;
+    for (const QStringView line : lineViews(text))
+        pieces.append(line.toString());
+    return pieces;
+}
+
+// Split where the lines end, without first making a copy with every line end turned into LF.
+QList<QStringView> lineViews(QStringView text) {
+    QList<QStringView> pieces;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        pieces.append(text.sliced(start, at - start));
+        if (c == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n')
+            ++at;
+        start = at + 1;
+    }
+    pieces.append(text.sliced(start));
+    return pieces;
 }
 
 } // namespace TextRules

@@ -15,6 +15,7 @@ inline bool isWhiteSpaceOrLineBreak(QChar c) {
 }
 
 QString trimmedWhiteSpace(const QString& text);
+QStringView trimmedWhiteSpace(QStringView text);
 QString trimmedLineBreaks(const QString& text);
 QString trimmedWhiteSpaceAndLineBreaks(const QString& text);
 
@@ -28,5 +29,7 @@ bool searchTextContains(const QString& text, const QString& foldedQuery);
 QString normalizedLineEnds(const QString& text);
 // The text split at LF after normalising line ends; empty pieces stay, so "" is one empty line.
 QStringList lines(const QString& text);
+// The same lines as pieces of `text`, which has to outlive them.
+QList<QStringView> lineViews(QStringView text);
 
 } // namespace TextRules

@@ -42,12 +42,11 @@ void ensureCoreResources() {
     Q_UNUSED(initialised);
 }
 
-QStringList rawLines(const QString& text) {
-    return TextRules::lines(text);
-}
+// Lines stay pieces of the text until a title or a note line is kept: a long list has as many lines as tasks.
+using Lines = QList<QStringView>;
 
 // Index of the first separator line at or after `from`; the line count when there is none.
-qsizetype nextSeparator(const QStringList& lines, qsizetype from) {
+qsizetype nextSeparator(const Lines& lines, qsizetype from) {
     for (qsizetype i = from; i < lines.size(); ++i) {
         if (lines.at(i) == separatorLine)
             return i;
@@ -85,11 +84,11 @@ bool startsWithNoteMarker(QStringView line) {
 }
 
 // The content of a note line: what follows its ">", less one space.
-std::optional<QString> parseNoteLine(const QString& line) {
+std::optional<QString> parseNoteLine(QStringView line) {
     if (!startsWithNoteMarker(line))
         return std::nullopt;
     const qsizetype content = noteIndentEnd(line) + 1;
-    return line.mid(content < line.size() && line.at(content) == u' ' ? content + 1 : content);
+    return line.mid(content < line.size() && line.at(content) == u' ' ? content + 1 : content).toString();
 }
 
 std::optional<QString> joinedNote(const QStringList& noteLines) {
@@ -98,8 +97,10 @@ std::optional<QString> joinedNote(const QStringList& noteLines) {
     return noteLines.join(u'\n');
 }
 
-QList<VeskTask> parseTasks(std::span<const QString> lines) {
+QList<VeskTask> parseTasks(std::span<const QStringView> lines) {
+    // Never more tasks than lines; growing the list step by step copies every task made so far each time.
     QList<VeskTask> tasks;
+    tasks.reserve(qsizetype(lines.size()));
     std::optional<QString> currentTitle;
     QStringList currentNoteLines;
     const auto flushCurrentTask = [&] {
@@ -108,8 +109,8 @@ QList<VeskTask> parseTasks(std::span<const QString> lines) {
         currentTitle.reset();
         currentNoteLines.clear();
     };
-    for (const QString& line : lines) {
-        const QString text = TextRules::trimmedWhiteSpace(line);
+    for (const QStringView line : lines) {
+        const QStringView text = TextRules::trimmedWhiteSpace(line);
         if (text.isEmpty() || text == separatorLine)
             continue;
         // A note line with no task open is the first line of a section: it becomes a title, ">" and all.
@@ -119,31 +120,31 @@ QList<VeskTask> parseTasks(std::span<const QString> lines) {
             continue;
         }
         flushCurrentTask();
-        currentTitle = text;
+        currentTitle = text.toString();
     }
     flushCurrentTask();
     return tasks;
 }
 
-std::span<const QString> linesBetween(const QStringList& lines, qsizetype begin, qsizetype end) {
+std::span<const QStringView> linesBetween(const Lines& lines, qsizetype begin, qsizetype end) {
     begin = std::min(begin, lines.size());
     end = std::clamp(end, begin, lines.size());
     return {lines.constData() + begin, static_cast<size_t>(end - begin)};
 }
 
-VeskDocument parseSections(const QStringList& lines) {
+VeskDocument parseSections(const Lines& lines) {
     const qsizetype first = nextSeparator(lines, 0);
     const qsizetype second = nextSeparator(lines, first + 1);
     return {parseTasks(linesBetween(lines, 0, first)), parseTasks(linesBetween(lines, first + 1, second)),
             parseTasks(linesBetween(lines, second + 1, lines.size()))};
 }
 
-QList<VeskTask> importTasks(const QStringList& lines) {
+QList<VeskTask> importTasks(const Lines& lines) {
     QList<VeskTask> tasks;
-    for (const QString& line : lines) {
-        const QString title = TextRules::trimmedWhiteSpace(line);
+    for (const QStringView line : lines) {
+        const QStringView title = TextRules::trimmedWhiteSpace(line);
         if (!title.isEmpty() && title != separatorLine)
-            tasks.append({title, std::nullopt});
+            tasks.append({title.toString(), std::nullopt});
     }
     return tasks;
 }
@@ -245,17 +246,17 @@ bool DocumentService::isRecognizableVeskFile(const QString& contents) const {
 }
 
 DocumentService::VeskDocument DocumentService::loadRecognizableDocument(const QString& contents) const {
-    return parseSections(rawLines(contents));
+    return parseSections(TextRules::lineViews(contents));
 }
 
 DocumentService::Recognition DocumentService::recognize(const QString& contents) const {
     if (isRecognizable(contents))
-        return parseSections(rawLines(contents));
+        return parseSections(TextRules::lineViews(contents));
     return UnrecognizedText{contents};
 }
 
 DocumentService::VeskDocument DocumentService::importPlainTextDocument(const QString& contents) const {
-    return {{}, importTasks(rawLines(contents)), {}};
+    return {{}, importTasks(TextRules::lineViews(contents)), {}};
 }
 
 QString DocumentService::serialize(const VeskDocument& document) const {
@@ -282,8 +283,8 @@ DocumentService::TemplateDocument DocumentService::loadBundledTemplateDocument()
         throw DocumentError(DocumentError::Case::missingBundledTemplate);
     const QString contents = decodedContents(bundledTemplateBytes(m_templatePath), m_templatePath);
     if (isRecognizable(contents))
-        return {parseSections(rawLines(contents)), contents};
-    const VeskDocument imported = {{}, importTasks(rawLines(contents)), {}};
+        return {parseSections(TextRules::lineViews(contents)), contents};
+    const VeskDocument imported = {{}, importTasks(TextRules::lineViews(contents)), {}};
     return {imported, serialize(imported)};
 }
 
