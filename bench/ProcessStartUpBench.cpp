@@ -17,11 +17,10 @@
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <vector>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
+#include <xcb/damage.h>
 
 namespace {
 
@@ -36,35 +35,6 @@ struct FreeDeleter {
 };
 template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, FreeDeleter>;
 
-// The DAMAGE extension's requests and event, written out here so that the benchmark needs no package beyond
-// libxcb itself.
-xcb_extension_t damageExtension{"DAMAGE", 0};
-constexpr uint8_t damageQueryVersion = 0;
-constexpr uint8_t damageCreate = 1;
-constexpr uint8_t damageReportNonEmpty = 3;
-
-// xcb fills in each request's first four bytes: the opcodes and the length.
-struct DamageQueryVersionRequest {
-    uint8_t header[4] = {};
-    uint32_t clientMajorVersion = 1;
-    uint32_t clientMinorVersion = 1;
-};
-
-struct DamageCreateRequest {
-    uint8_t header[4] = {};
-    uint32_t damage = 0;
-    uint32_t drawable = 0;
-    uint8_t level = damageReportNonEmpty;
-    uint8_t pad[3] = {};
-};
-
-struct DamageNotifyEvent {
-    uint8_t responseType;
-    uint8_t level;
-    uint16_t sequence;
-    uint32_t drawable;
-};
-
 // Sees the first drawing into top-level windows. A window mapped is not yet a window shown: the program
 // draws its content only after the X server's expose, a long list's much later, so the clock stops at the
 // first drawing into the program's window. The window stays the program's own under a window manager's
@@ -74,10 +44,10 @@ public:
     FirstDrawWatch() : m_connection(xcb_connect(nullptr, nullptr)) {
         if (!isConnected())
             return;
-        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &damageExtension);
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
         if (!damage || !damage->present || !negotiateDamageVersion())
             return;
-        m_damageNotify = damage->first_event;
+        m_damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
         // Selected before any program starts, so that each of its windows is watched from its creation on.
         const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -100,7 +70,8 @@ public:
             if (type == XCB_CREATE_NOTIFY) {
                 watchDrawing(reinterpret_cast<const xcb_create_notify_event_t*>(event.get())->window);
             } else if (type == m_damageNotify) {
-                const xcb_window_t drawn = reinterpret_cast<const DamageNotifyEvent*>(event.get())->drawable;
+                const xcb_window_t drawn =
+                    reinterpret_cast<const xcb_damage_notify_event_t*>(event.get())->drawable;
                 if (hasTitleStart(drawn, titleStart))
                     return seen;
             }
@@ -110,27 +81,16 @@ public:
 
 private:
     bool negotiateDamageVersion() {
-        DamageQueryVersionRequest request;
-        const xcb_protocol_request_t form{1, &damageExtension, damageQueryVersion, false};
-        const unsigned int sequence = send(&request, sizeof request, form);
-        const ReplyPointer<void> reply{xcb_wait_for_reply(m_connection, sequence, nullptr)};
+        const ReplyPointer<xcb_damage_query_version_reply_t> reply{xcb_damage_query_version_reply(
+            m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr)};
         return reply != nullptr;
     }
 
     // The server reports the window's first drawing once; the report ends with the window.
     void watchDrawing(xcb_window_t window) {
-        DamageCreateRequest request;
-        request.damage = xcb_generate_id(m_connection);
-        request.drawable = window;
-        send(&request, sizeof request, {1, &damageExtension, damageCreate, true});
+        xcb_damage_create(m_connection, xcb_generate_id(m_connection), window,
+                          XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
         xcb_flush(m_connection);
-    }
-
-    unsigned int send(void* request, size_t size, const xcb_protocol_request_t& form) {
-        // xcb writes its own header parts in front of the request's.
-        iovec parts[3];
-        parts[2] = {request, size};
-        return xcb_send_request(m_connection, 0, parts + 2, &form);
     }
 
     xcb_generic_event_t* nextEvent(Clock::time_point deadline) {
