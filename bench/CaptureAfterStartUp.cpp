@@ -66,8 +66,7 @@ struct StartedProgram : TestDesktop {
 
 QString writtenList(const QTemporaryDir& folder) {
     const QString path = folder.filePath(QStringLiteral("List.vesk"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(realisticList(1'000)) < 0)
+    if (!writeRealisticList(path, 1'000))
         fail("the list could not be written");
     return path;
 }

@@ -137,9 +137,7 @@ struct ListFile {
 ListFile writtenList(const QTemporaryDir& folder, int tasks) {
     const QString name = QStringLiteral("Tasks%1").arg(tasks);
     ListFile list{folder.filePath(name + QStringLiteral(".vesk")), name.toUtf8() + ' '};
-    QFile file(list.path);
-    file.open(QIODevice::WriteOnly);
-    file.write(realisticList(tasks));
+    writeRealisticList(list.path, tasks);
     return list;
 }
 

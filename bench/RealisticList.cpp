@@ -1,6 +1,7 @@
 #include "RealisticList.h"
 
 #include <QByteArrayList>
+#include <QFile>
 
 QByteArray realisticList(int tasks) {
     QByteArrayList next, pending, done;
@@ -14,4 +15,10 @@ QByteArray realisticList(int tasks) {
         (i % 20 == 0 ? next : i % 4 == 0 ? pending : done).append(title);
     }
     return next.join('\n') + "\n---\n" + pending.join('\n') + "\n---\n" + done.join('\n');
+}
+
+bool writeRealisticList(const QString& path, int tasks) {
+    QFile file(path);
+    const QByteArray contents = realisticList(tasks);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }

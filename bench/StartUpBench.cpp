@@ -7,7 +7,6 @@
 #include "support/TestDesktop.h"
 
 #include <QApplication>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -15,9 +14,7 @@ namespace {
 
 QString writtenList(TestDesktop& desktop, int tasks) {
     const QString path = desktop.folder.filePath(QStringLiteral("List.vesk"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(realisticList(tasks));
+    writeRealisticList(path, tasks);
     return path;
 }
 
