@@ -156,6 +156,6 @@ private:
     std::optional<QByteArray> m_lastPersistedBytes;
     SessionFileText m_fileText;
     // The file as the last save or load left it; a file that still has it changed in nobody's hands since.
-    std::optional<FileAttributes::Identity> m_lastPersistedIdentity;
+    std::optional<FileIdentity> m_lastPersistedIdentity;
     bool m_isPresentingRecoveryAlert = false;
 };

@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QUuid>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -311,16 +313,31 @@ TEST_F(DocumentControllerTest, EveryOutsideWriterIsNoticedRightAfterAnOwnSave) {
         std::function<void(const QString&)> write;
     };
     const QByteArray outside = "A\n---\nZ\n---\n"; // the size of the file Vesk just wrote
+    // The file clock may tick coarsely; past one tick the file's times must tell the writes apart.
+    const auto pastOneClockTick = [] {
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        while (QDateTime::currentMSecsSinceEpoch() - start < 20) {
+        }
+    };
     const QList<Case> cases = {
         {"in place, same size, within the same second",
          [&](const QString& file) {
-             // The file clock ticks coarsely; past one tick the modification time must tell the writes apart.
-             const qint64 start = QDateTime::currentMSecsSinceEpoch();
-             while (QDateTime::currentMSecsSinceEpoch() - start < 20) {
-             }
+             pastOneClockTick();
              QFile out(file);
              ASSERT_TRUE(out.open(QIODevice::ReadWrite));
              out.write(outside);
+         }},
+        {"in place, same size, modification time put back",
+         [&](const QString& file) {
+             pastOneClockTick();
+             const int descriptor = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(descriptor, 0);
+             struct stat before {};
+             ASSERT_EQ(::fstat(descriptor, &before), 0);
+             ASSERT_EQ(::pwrite(descriptor, outside.constData(), size_t(outside.size()), 0), outside.size());
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             EXPECT_EQ(::futimens(descriptor, times), 0);
+             ::close(descriptor);
          }},
         {"sed -i",
          [&](const QString& file) {

@@ -1,0 +1,16 @@
+#include "core/document/FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+qint64 nanoseconds(const struct timespec& time) {
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+} // namespace
+
+FileIdentity FileIdentity::of(const struct stat& status) {
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+struct stat;
+
+// Which file stands at a path, and which version of it. A write in place changes its size or modification
+// time, a replacement its inode. Any program may put the size and the modification time back (futimens);
+// the change time it cannot, since the kernel sets it at every change of the file's data or attributes.
+// Times are in nanoseconds.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+
+    static FileIdentity of(const struct stat& status);
+};
