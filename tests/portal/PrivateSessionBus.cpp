@@ -3,9 +3,11 @@
 #include <QTest>
 
 PrivateSessionBus::PrivateSessionBus() {
-    m_daemon.start(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+    // Not --session: the standard configuration starts the services installed on the machine, the real
+    // desktop portal among them.
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=" VESK_PRIVATE_BUS_CONFIG),
+                    QStringLiteral("--print-address"), QStringLiteral("--nofork")});
     if (!m_daemon.waitForStarted() || !QTest::qWaitFor([this] {
             return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning;
         }))

@@ -4,8 +4,9 @@
 #include <QProcess>
 #include <QString>
 
-// A session bus of the test's own (dbus-daemon --session), so no desktop service answers on it. The
-// address is put in DBUS_SESSION_BUS_ADDRESS for code that looks there; the daemon stops with this object.
+// A session bus of the test's own (a dbus-daemon that starts no installed service), so no desktop service
+// answers on it. The address is put in DBUS_SESSION_BUS_ADDRESS for code that looks there; the daemon stops
+// with this object.
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
