@@ -40,7 +40,7 @@ struct VeskApp::Parts {
     QSettings userDefaults;
     SessionBackends backends;
     std::unique_ptr<GlobalShortcuts> globalShortcuts = backends.makeGlobalShortcuts(
-        userDefaults,
+        userDefaults, scheduler,
         {{AppController::togglePanelShortcutName, QStringLiteral("Show or hide the Vesk panel")},
          {AppController::captureScreenTaskShortcutName,
           QStringLiteral("Capture screen text as a new item")}});

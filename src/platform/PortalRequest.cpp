@@ -3,6 +3,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QUuid>
 
 namespace {
 
@@ -93,6 +94,7 @@ std::optional<uint> PortalRequest::interfaceVersion(const QDBusConnection& bus, 
 }
 
 QString PortalRequest::uniqueToken() {
-    static int counter = 0;
-    return QStringLiteral("vesk%1").arg(++counter);
+    // Random, not counted: another program that guesses a token could answer or close the handle in our
+    // place.
+    return QStringLiteral("vesk_") + QUuid::createUuid().toString(QUuid::Id128);
 }

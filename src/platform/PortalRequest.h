@@ -17,6 +17,7 @@ class PortalRequest final : public QObject {
 public:
     static constexpr uint success = 0;
     static constexpr uint cancelled = 1;
+    static constexpr uint ended = 2;
 
     struct Answer {
         // 0 success, 1 cancelled by the user, 2 ended another way; unset when the call itself failed.
@@ -39,7 +40,7 @@ public:
     // The `version` property of the portal's `interface`; none when no portal answers or it lacks it.
     static std::optional<uint> interfaceVersion(const QDBusConnection& bus, const QString& interface);
 
-    // A token for a handle that no other call of this program uses.
+    // A token for a handle that no other call uses and no other program can guess.
     static QString uniqueToken();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "FakeGlobalShortcutsAdaptor.h"
 #include "FakeScreenshotAdaptor.h"
+#include "FakeSessionObjects.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -12,6 +13,7 @@
 namespace {
 
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 
 } // namespace
 
@@ -20,7 +22,13 @@ FakePortal::FakePortal(const QDBusConnection& bus) : m_bus(bus) {
     new FakeGlobalShortcutsAdaptor(this);
     new FakeScreenshotAdaptor(this);
     m_bus.registerObject(portalPath, this);
-    m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    m_bus.registerVirtualObject(FakeSessionObjects::root, new FakeSessionObjects(this),
+                                QDBusConnection::SubPath);
+    registerName();
+}
+
+void FakePortal::registerName() {
+    m_bus.registerService(portalService);
 }
 
 void FakePortal::setBindResponse(uint response) {
@@ -31,6 +39,16 @@ void FakePortal::setBindResponse(uint response) {
 void FakePortal::setTriggerDescription(const QString& id, const QString& description) {
     QMutexLocker lock(&m_mutex);
     m_triggers.insert(id, description);
+}
+
+void FakePortal::setBoundIds(const std::optional<QStringList>& ids) {
+    QMutexLocker lock(&m_mutex);
+    m_boundIds = ids;
+}
+
+void FakePortal::setBindAnswered(bool answered) {
+    QMutexLocker lock(&m_mutex);
+    m_bindAnswered = answered;
 }
 
 void FakePortal::setScreenshotAnswer(uint response, const std::optional<QImage>& picture) {
@@ -54,9 +72,29 @@ int FakePortal::bindCount() const {
     return m_bindCount;
 }
 
+int FakePortal::secondBindCount() const {
+    QMutexLocker lock(&m_mutex);
+    return m_secondBindCount;
+}
+
+int FakePortal::sessionCount() const {
+    QMutexLocker lock(&m_mutex);
+    return m_sessionCount;
+}
+
+int FakePortal::openSessionCount() const {
+    QMutexLocker lock(&m_mutex);
+    return int(m_sessions.size());
+}
+
 int FakePortal::answerCount() const {
     QMutexLocker lock(&m_mutex);
     return m_answerCount;
+}
+
+QStringList FakePortal::tokens() const {
+    QMutexLocker lock(&m_mutex);
+    return m_tokens;
 }
 
 QVariantMap FakePortal::screenshotOptions() const {
@@ -71,26 +109,69 @@ QString FakePortal::screenshotFile() const {
 
 void FakePortal::activate(const QString& id) {
     sendShortcutSignal(QStringLiteral("Activated"), id);
+}
+
+void FakePortal::deactivate(const QString& id) {
     sendShortcutSignal(QStringLiteral("Deactivated"), id);
+}
+
+void FakePortal::pressAndRelease(const QString& id) {
+    activate(id);
+    deactivate(id);
 }
 
 void FakePortal::sendShortcutSignal(const QString& name, const QString& id) {
     QDBusMessage signal = QDBusMessage::createSignal(
         portalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), name);
     QMutexLocker lock(&m_mutex);
-    signal.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), id, qulonglong(1), QVariantMap()});
+    signal.setArguments(
+        {QVariant::fromValue(QDBusObjectPath(m_latestSession)), id, qulonglong(1), QVariantMap()});
     m_bus.send(signal);
+}
+
+void FakePortal::closeLatestSession() {
+    QString session;
+    {
+        QMutexLocker lock(&m_mutex);
+        session = m_latestSession;
+    }
+    closeSession(session, true);
+}
+
+void FakePortal::closeSession(const QString& session, bool notify) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_sessions.remove(session))
+            return;
+    }
+    if (!notify)
+        return;
+    QDBusMessage closed = QDBusMessage::createSignal(
+        session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed"));
+    closed.setArguments({QVariantMap()});
+    m_bus.send(closed);
+}
+
+void FakePortal::restart() {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sessions.clear();
+    }
+    m_bus.unregisterService(portalService);
+    registerName();
 }
 
 QDBusObjectPath FakePortal::createSession(const QVariantMap& options, const QDBusMessage& call) {
     const QString path = requestPath(call, options);
-    QString session = call.service().mid(1).replace(u'.', u'_');
-    session = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                  .arg(session, options.value(QStringLiteral("session_handle_token")).toString());
-    {
-        QMutexLocker lock(&m_mutex);
-        m_session = session;
-    }
+    const QString token = options.value(QStringLiteral("session_handle_token")).toString();
+    const QString session =
+        QStringLiteral("%1/%2/%3")
+            .arg(FakeSessionObjects::root, call.service().mid(1).replace(u'.', u'_'), token);
+    QMutexLocker lock(&m_mutex);
+    m_tokens.append(token);
+    ++m_sessionCount;
+    m_sessions.insert(session, false);
+    m_latestSession = session;
     respondLater(path, success, {{QStringLiteral("session_handle"), session}});
     return QDBusObjectPath(path);
 }
@@ -102,21 +183,38 @@ QDBusObjectPath FakePortal::bindShortcuts(const QDBusObjectPath& session,
     QMutexLocker lock(&m_mutex);
     ++m_bindCount;
     m_bound = shortcuts;
-    if (session.path() != m_session || m_bindResponse != success) {
-        respondLater(path, session.path() != m_session ? ended : m_bindResponse, {});
+    const auto open = m_sessions.find(session.path());
+    if (open == m_sessions.end() || *open) {
+        // A session takes one bind; a closed or unknown one takes none.
+        if (open != m_sessions.end())
+            ++m_secondBindCount;
+        respondLater(path, ended, {});
         return QDBusObjectPath(path);
     }
-    QList<PortalShortcut> result;
+    *open = true;
+    if (!m_bindAnswered)
+        return QDBusObjectPath(path);
+    if (m_bindResponse != success) {
+        respondLater(path, m_bindResponse, {});
+        return QDBusObjectPath(path);
+    }
+    respondLater(path, success, {{QStringLiteral("shortcuts"), QVariant::fromValue(bindResults(shortcuts))}});
+    return QDBusObjectPath(path);
+}
+
+QList<PortalShortcut> FakePortal::bindResults(const QList<PortalShortcut>& shortcuts) const {
+    QList<PortalShortcut> results;
     for (const PortalShortcut& shortcut : shortcuts) {
+        if (m_boundIds && !m_boundIds->contains(shortcut.id))
+            continue;
         const QString trigger = m_triggers.value(
             shortcut.id, shortcut.details.value(QStringLiteral("preferred_trigger")).toString());
-        result.append(
+        results.append(
             {shortcut.id,
              {{QStringLiteral("description"), shortcut.details.value(QStringLiteral("description"))},
               {QStringLiteral("trigger_description"), trigger}}});
     }
-    respondLater(path, success, {{QStringLiteral("shortcuts"), QVariant::fromValue(result)}});
-    return QDBusObjectPath(path);
+    return results;
 }
 
 QDBusObjectPath FakePortal::screenshot(const QVariantMap& options, const QDBusMessage& call) {
@@ -144,8 +242,12 @@ QVariantMap FakePortal::screenshotResults() {
     return {{QStringLiteral("uri"), QUrl::fromLocalFile(m_screenshotFile).toString()}};
 }
 
-QString FakePortal::requestPath(const QDBusMessage& call, const QVariantMap& options) const {
+QString FakePortal::requestPath(const QDBusMessage& call, const QVariantMap& options) {
     const QString token = options.value(QStringLiteral("handle_token"), QStringLiteral("fake")).toString();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_tokens.append(token);
+    }
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
         .arg(call.service().mid(1).replace(u'.', u'_'), token);
 }

@@ -3,7 +3,6 @@
 // program's part, from the capture shortcut released on the desktop to the task in the open file.
 #include "PortalTest.h"
 #include "app/AppController.h"
-#include "support/CaptureFakes.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
 #include "capture/ScreenSelectionPanel.h"
@@ -12,6 +11,7 @@
 #include "platform/capture/ScreenSnapshotSource.h"
 #include "platform/capture/TesseractTextRecognizer.h"
 #include "platform/session/SessionBackends.h"
+#include "support/CaptureFakes.h"
 #include "support/QtPrinters.h"
 #include "support/TestDesktop.h"
 
@@ -178,16 +178,16 @@ TEST_F(PortalCaptureTest, WithoutAPortalCaptureSaysWhy) {
 // The program's services as the application wires them, the session's backends chosen on the test's bus.
 struct Program {
     Program(TestDesktop& desktop, const QDBusConnection& bus)
-        : backends(bus), shortcuts(backends.makeGlobalShortcuts(desktop.settings, {})),
+        : backends(bus), shortcuts(backends.makeGlobalShortcuts(desktop.settings, scheduler, {})),
           capture(backends.makeScreenCapture()), regionSelector(scheduler, capture.screenshotter.get()),
           coordinator(desktop.settings, {scheduler, *capture.access, regionSelector, *capture.screenshotter,
                                          recognizer, commandRunner, log, capture.snapshots}),
           app(desktop.settings, {desktop.documentServices(), shortcuts.get(), &coordinator, nullptr}) {}
 
+    QtScheduler scheduler;
     SessionBackends backends;
     std::unique_ptr<GlobalShortcuts> shortcuts;
     SessionBackends::ScreenCapture capture;
-    QtScheduler scheduler;
     ScreenRegionSelectionController regionSelector;
     TesseractTextRecognizer recognizer;
     CommandRunner commandRunner;
@@ -226,7 +226,7 @@ TEST_F(PortalShellTest, TheCaptureShortcutAddsTheTextOfTheChosenRegionToTheOpenF
     program.app.openFile(path);
     ASSERT_TRUE(settleUntil([&] { return portal.bindCount() == 1 && portal.answerCount() == 2; }));
 
-    portal.activate(AppController::captureScreenTaskShortcutName);
+    portal.pressAndRelease(AppController::captureScreenTaskShortcutName);
     ASSERT_TRUE(settleUntil([] { return shownSelectionView() != nullptr; }));
     ScreenSelectionView* view = shownSelectionView();
     emit view->mousePressed({105, 105});

@@ -4,9 +4,11 @@
 #include "platform/session/SessionBackends.h"
 #include "platform/shortcuts/GlobalShortcutRecorder.h"
 #include "platform/shortcuts/PortalGlobalShortcuts.h"
+#include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,8 +24,9 @@ class PortalShortcutsTest : public PortalTest {
 protected:
     std::unique_ptr<GlobalShortcuts> makeShortcuts() {
         auto shortcuts = SessionBackends(m_program).makeGlobalShortcuts(
-            m_settings, {{togglePanel, QStringLiteral("Show or hide the Vesk panel")},
-                         {captureScreenTask, QStringLiteral("Capture screen text as a new item")}});
+            m_settings, m_scheduler,
+            {{togglePanel, QStringLiteral("Show or hide the Vesk panel")},
+             {captureScreenTask, QStringLiteral("Capture screen text as a new item")}});
         shortcuts->define(togglePanel, GlobalShortcut{49, controlOption});
         shortcuts->define(captureScreenTask, GlobalShortcut{1, controlOption});
         shortcuts->onKeyUp(togglePanel, [this] { ++m_toggles; });
@@ -36,8 +39,22 @@ protected:
         return it == bound.end() ? QVariantMap() : it->details;
     }
 
+    // Each set-up is answered twice, the session and the bind; the portal's signals arrive in order, so a
+    // release sent after that reaches the set-up's session.
+    static bool setUpsAnswered(FakePortal& portal, int setUps) {
+        return QTest::qWaitFor([&] { return portal.answerCount() == 2 * setUps; });
+    }
+
+    // Once a release has run, everything the portal sent before it was read.
+    bool captureRunsOnRelease(FakePortal& portal) {
+        const int before = m_captures;
+        portal.pressAndRelease(captureScreenTask);
+        return QTest::qWaitFor([&] { return m_captures == before + 1; });
+    }
+
     QTemporaryDir m_folder;
     QSettings m_settings{m_folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    ManualScheduler m_scheduler;
     int m_toggles = 0;
     int m_captures = 0;
 };
@@ -60,9 +77,9 @@ TEST_F(PortalShortcutsTest, BindsBothShortcutsOnceAndRunsAnActionOnceOnItsReleas
                      {QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+s")}}));
 
     // Activated comes first, then Deactivated: only the release counts, as with X11 grabs.
-    portal.activate(togglePanel);
+    portal.pressAndRelease(togglePanel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_toggles > 0; }));
-    portal.activate(captureScreenTask);
+    portal.pressAndRelease(captureScreenTask);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_captures > 0; }));
     EXPECT_EQ(m_toggles, 1);
     EXPECT_EQ(m_captures, 1);
@@ -70,7 +87,7 @@ TEST_F(PortalShortcutsTest, BindsBothShortcutsOnceAndRunsAnActionOnceOnItsReleas
     EXPECT_EQ(portal.bindCount(), 1);
 }
 
-TEST_F(PortalShortcutsTest, ANewCombinationIsBoundAgainWithItsTrigger) {
+TEST_F(PortalShortcutsTest, ANewCombinationIsBoundInANewSessionWithItsTrigger) {
     FakePortal& portal = startPortal();
     const auto shortcuts = makeShortcuts();
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal.bindCount() == 1; }));
@@ -79,10 +96,123 @@ TEST_F(PortalShortcutsTest, ANewCombinationIsBoundAgainWithItsTrigger) {
         captureScreenTask,
         GlobalShortcut{38, CarbonModifier::control | CarbonModifier::shift | CarbonModifier::command});
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.bindCount() == 2; }));
+    ASSERT_TRUE(setUpsAnswered(portal, 2));
     EXPECT_EQ(
         detailsOf(portal.boundShortcuts(), captureScreenTask).value(QStringLiteral("preferred_trigger")),
         QStringLiteral("CTRL+SHIFT+LOGO+j"));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+    EXPECT_EQ(portal.secondBindCount(), 0);
+    EXPECT_EQ(portal.sessionCount(), 2);
+    EXPECT_EQ(portal.openSessionCount(), 1);
+    EXPECT_EQ(shortcuts->problem(captureScreenTask), std::nullopt);
+}
+
+TEST_F(PortalShortcutsTest, ActivationsLeaveTheDesktopsChoiceAloneAndARetryAfterARefusalBindsInANewSession) {
+    FakePortal& portal = startPortal();
+    portal.setTriggerDescription(captureScreenTask, QStringLiteral("Ctrl+Alt+J"));
+    const auto shortcuts = makeShortcuts();
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+    ASSERT_TRUE(captureRunsOnRelease(portal));
+
+    // The app activated while the recorder says the desktop chose other keys: nothing to ask again.
+    shortcuts->retryRefusedGrabs();
+    shortcuts->retryRefusedGrabs();
+    ASSERT_TRUE(captureRunsOnRelease(portal));
+    EXPECT_EQ(portal.bindCount(), 1);
+
+    portal.setBindResponse(FakePortal::ended);
+    shortcuts->setShortcut(captureScreenTask, GlobalShortcut{38, controlOption});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return shortcuts->problem(captureScreenTask) ==
+               QStringLiteral("The desktop did not set up the shortcut.");
+    }));
+    portal.setBindResponse(FakePortal::success);
+    shortcuts->retryRefusedGrabs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shortcuts->problem(captureScreenTask).has_value(); }));
+
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+    EXPECT_EQ(portal.bindCount(), 3);
+    EXPECT_EQ(portal.secondBindCount(), 0);
+    EXPECT_EQ(portal.openSessionCount(), 1);
+}
+
+TEST_F(PortalShortcutsTest, HandleTokensCannotBeGuessed) {
+    FakePortal& portal = startPortal();
+    const auto shortcuts = makeShortcuts();
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+
+    const QStringList tokens = portal.tokens();
+    ASSERT_EQ(tokens.size(), 3);
+    for (const QString& token : tokens)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^vesk_[0-9a-f]{32}$")).match(token).hasMatch())
+            << token.toStdString();
+    EXPECT_EQ(QSet<QString>(tokens.begin(), tokens.end()).size(), 3);
+}
+
+TEST_F(PortalShortcutsTest, ANewSessionIsMadeWhenTheDesktopEndsOneOrThePortalRestarts) {
+    FakePortal& portal = startPortal();
+    const auto shortcuts = makeShortcuts();
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+    ASSERT_TRUE(captureRunsOnRelease(portal));
+
+    portal.closeLatestSession();
+    ASSERT_TRUE(setUpsAnswered(portal, 2));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+
+    portal.restart();
+    ASSERT_TRUE(setUpsAnswered(portal, 3));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+    EXPECT_EQ(portal.secondBindCount(), 0);
+    EXPECT_EQ(shortcuts->problem(captureScreenTask), std::nullopt);
+}
+
+TEST_F(PortalShortcutsTest, APressWithoutAReleaseRunsItsActionOnceAfterAWhile) {
+    FakePortal& portal = startPortal();
+    const auto shortcuts = makeShortcuts();
+    // The portal's signals arrive in order: once the other shortcut's release ran, what came before was read.
+    const auto sendThenSettle = [&](const std::function<void()>& send) {
+        const int toggles = m_toggles;
+        send();
+        portal.pressAndRelease(togglePanel);
+        return QTest::qWaitFor([&] { return m_toggles == toggles + 1; });
+    };
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+    ASSERT_TRUE(captureRunsOnRelease(portal));
+    m_scheduler.advanceBy(PortalGlobalShortcuts::releaseTimeout);
+    EXPECT_EQ(m_captures, 1) << "a released press runs once";
+
+    // A desktop that reports the press alone.
+    ASSERT_TRUE(sendThenSettle([&] { portal.activate(captureScreenTask); }));
+    EXPECT_EQ(m_captures, 1);
+    m_scheduler.advanceBy(PortalGlobalShortcuts::releaseTimeout);
+    EXPECT_EQ(m_captures, 2);
+
+    // Held past the wait, then released: still once.
+    ASSERT_TRUE(sendThenSettle([&] { portal.activate(captureScreenTask); }));
+    m_scheduler.advanceBy(PortalGlobalShortcuts::releaseTimeout);
+    ASSERT_TRUE(sendThenSettle([&] { portal.deactivate(captureScreenTask); }));
+    EXPECT_EQ(m_captures, 3);
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+}
+
+TEST_F(PortalShortcutsTest, ABindThatIsNeverAnsweredIsGivenUpAndClosed) {
+    FakePortal& portal = startPortal();
+    portal.setBindAnswered(false);
+    const auto shortcuts = makeShortcuts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.bindCount() == 1; }));
+
+    m_scheduler.advanceBy(PortalGlobalShortcuts::setUpTimeout);
+
+    const QString notice = QStringLiteral("The desktop did not set up the shortcut (it did not answer).");
+    EXPECT_EQ(shortcuts->problem(togglePanel), notice);
+    EXPECT_EQ(shortcuts->problem(captureScreenTask), notice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portal.openSessionCount() == 0; }));
+
+    portal.setBindAnswered(true);
+    shortcuts->retryRefusedGrabs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.bindCount() == 2 && portal.answerCount() == 3; }));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+    EXPECT_EQ(shortcuts->problem(captureScreenTask), std::nullopt);
 }
 
 struct RecorderNoticeCase {
@@ -90,6 +220,8 @@ struct RecorderNoticeCase {
     std::optional<uint> bindResponse;
     QString desktopTrigger;
     std::optional<QString> notice;
+    // The ids the desktop's answer holds; none for all.
+    std::optional<QStringList> boundIds = std::nullopt;
 
     friend void PrintTo(const RecorderNoticeCase& example, std::ostream* out) { *out << example.name; }
 };
@@ -104,6 +236,7 @@ TEST_P(PortalRecorderNoticeTest, TheRecorderSaysWhatTheDesktopDid) {
         portal.setBindResponse(*example.bindResponse);
     if (!example.desktopTrigger.isEmpty())
         portal.setTriggerDescription(captureScreenTask, example.desktopTrigger);
+    portal.setBoundIds(example.boundIds);
     const auto shortcuts = makeShortcuts();
     GlobalShortcutRecorder recorder(*shortcuts, captureScreenTask);
     auto* notice = recorder.findChild<QLabel*>();
@@ -111,10 +244,8 @@ TEST_P(PortalRecorderNoticeTest, TheRecorderSaysWhatTheDesktopDid) {
     if (example.notice) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return shortcuts->problem(captureScreenTask).has_value(); }));
     } else {
-        // The portal's signals arrive in order: once a release has run, the bind's answer was read.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return portal.answerCount() == 2; }));
-        portal.activate(captureScreenTask);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_captures == 1; }));
+        ASSERT_TRUE(setUpsAnswered(portal, 1));
+        ASSERT_TRUE(captureRunsOnRelease(portal));
     }
     EXPECT_EQ(shortcuts->problem(captureScreenTask), example.notice);
     EXPECT_EQ(notice->text(), example.notice.value_or(QString()));
@@ -135,7 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
             "DialogCancelled",
             FakePortal::cancelled,
             {},
-            QStringLiteral("The shortcut was not set up: the desktop's dialog was cancelled.")}),
+            QStringLiteral("The shortcut was not set up: the desktop's dialog was cancelled.")},
+        RecorderNoticeCase{"EmptyAnswer",
+                           std::nullopt,
+                           {},
+                           QStringLiteral("The desktop did not set up the shortcut."),
+                           QStringList()},
+        RecorderNoticeCase{"LeftOutOfAPartialAnswer",
+                           std::nullopt,
+                           {},
+                           QStringLiteral("The desktop did not set up the shortcut."),
+                           QStringList{togglePanel}},
+        RecorderNoticeCase{
+            "InAPartialAnswer", std::nullopt, {}, std::nullopt, QStringList{captureScreenTask}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortalShortcutsTest, WithoutAPortalEveryShortcutSaysWhy) {

@@ -29,9 +29,10 @@ bool SessionBackends::isWaylandSession() {
 }
 
 std::unique_ptr<GlobalShortcuts>
-SessionBackends::makeGlobalShortcuts(QSettings& settings, const QHash<QString, QString>& descriptions) const {
+SessionBackends::makeGlobalShortcuts(QSettings& settings, Scheduler& scheduler,
+                                     const QHash<QString, QString>& descriptions) const {
     if (m_shortcutsPortal)
-        return std::make_unique<PortalGlobalShortcuts>(settings, m_bus, descriptions);
+        return std::make_unique<PortalGlobalShortcuts>(settings, m_bus, scheduler, descriptions);
     if (m_wayland)
         return std::make_unique<X11GlobalShortcuts>(
             settings, nullptr, QStringLiteral("this desktop offers no global-shortcut portal."));

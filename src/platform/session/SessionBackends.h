@@ -10,6 +10,7 @@
 #include <memory>
 
 class QSettings;
+class Scheduler;
 class ScreenSnapshotSource;
 
 // Chooses how the program reaches the keyboard and the screen in this session: X11 grabs and screen reads on
@@ -31,8 +32,8 @@ public:
     // Decides once, asking the portal on `bus` when the session is Wayland.
     explicit SessionBackends(const QDBusConnection& bus = QDBusConnection::sessionBus());
 
-    // `descriptions` are what a desktop shows for each shortcut name.
-    std::unique_ptr<GlobalShortcuts> makeGlobalShortcuts(QSettings& settings,
+    // `descriptions` are what a desktop shows for each shortcut name; `scheduler` times the portal's answers.
+    std::unique_ptr<GlobalShortcuts> makeGlobalShortcuts(QSettings& settings, Scheduler& scheduler,
                                                          const QHash<QString, QString>& descriptions) const;
     ScreenCapture makeScreenCapture() const;
 

@@ -4,6 +4,7 @@
 #include "platform/shortcuts/PortalShortcut.h"
 
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QtDebug>
 #include <algorithm>
 // Last: Xlib defines short macro names.
@@ -11,8 +12,21 @@
 
 namespace {
 
+const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+
 QList<PortalShortcut> shortcutList(const QVariant& value) {
     return qdbus_cast<QList<PortalShortcut>>(value);
+}
+
+// In the recorder's words: the refusal of a whole bind and a shortcut left out of its answer read the same.
+QString notSetUp(const QString& reason = {}) {
+    return QStringLiteral("The desktop did not set up the shortcut%1.")
+        .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+}
+
+void sendClose(const QDBusConnection& bus, const QString& session) {
+    bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service, session, sessionInterface,
+                                                 QStringLiteral("Close")));
 }
 
 } // namespace
@@ -20,13 +34,26 @@ QList<PortalShortcut> shortcutList(const QVariant& value) {
 const QString PortalGlobalShortcuts::interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 PortalGlobalShortcuts::PortalGlobalShortcuts(QSettings& settings, const QDBusConnection& bus,
-                                             QHash<QString, QString> descriptions, QObject* parent)
-    : GlobalShortcuts(parent), m_store(settings), m_bus(bus), m_descriptions(std::move(descriptions)) {
+                                             Scheduler& scheduler, QHash<QString, QString> descriptions,
+                                             QObject* parent)
+    : GlobalShortcuts(parent), m_store(settings), m_bus(bus), m_scheduler(scheduler),
+      m_descriptions(std::move(descriptions)),
+      m_portalWatcher(PortalRequest::service, bus, QDBusServiceWatcher::WatchForOwnerChange) {
     PortalShortcut::registerType();
-    m_bus.connect(PortalRequest::service, PortalRequest::path, interface, QStringLiteral("Deactivated"), this,
-                  SLOT(deactivated(QDBusMessage)));
-    m_bus.connect(PortalRequest::service, PortalRequest::path, interface, QStringLiteral("ShortcutsChanged"),
-                  this, SLOT(shortcutsChanged(QDBusMessage)));
+    for (const auto& [name, slot] : {std::pair{"Activated", SLOT(activated(QDBusMessage))},
+                                     {"Deactivated", SLOT(deactivated(QDBusMessage))},
+                                     {"ShortcutsChanged", SLOT(shortcutsChanged(QDBusMessage))}})
+        m_bus.connect(PortalRequest::service, PortalRequest::path, interface, QLatin1String(name), this,
+                      slot);
+    connect(
+        &m_portalWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString&, const QString& oldOwner, const QString&) { portalOwnerChanged(oldOwner); });
+}
+
+PortalGlobalShortcuts::~PortalGlobalShortcuts() {
+    m_setUpTimeout.cancel();
+    for (auto& [name, entry] : m_entries)
+        entry.releaseTimeout.cancel();
 }
 
 std::optional<QString> PortalGlobalShortcuts::trigger(const GlobalShortcut& shortcut) {
@@ -61,13 +88,13 @@ std::optional<GlobalShortcut> PortalGlobalShortcuts::shortcut(const QString& nam
 void PortalGlobalShortcuts::setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) {
     m_store.setShortcut(name, shortcut);
     m_entries[name];
-    queueBind();
+    queueSetUp(false);
     emit shortcutChanged(name);
 }
 
 void PortalGlobalShortcuts::onKeyUp(const QString& name, std::function<void()> action) {
     m_entries[name].action = std::move(action);
-    queueBind();
+    queueSetUp(false);
 }
 
 std::optional<QString> PortalGlobalShortcuts::problem(const QString& name) const {
@@ -89,47 +116,106 @@ std::optional<QString> PortalGlobalShortcuts::nameUsing(const GlobalShortcut& sh
 }
 
 void PortalGlobalShortcuts::retryRefusedGrabs() {
-    if (std::ranges::any_of(m_entries, [](const auto& entry) { return entry.second.problem.has_value(); }))
-        queueBind();
+    // What the desktop chose in an answer stays until the user changes it there: asking again would only
+    // open its dialog again.
+    if (m_refused)
+        queueSetUp(true);
 }
 
-void PortalGlobalShortcuts::queueBind() {
-    // The actions are set one after another at start; one bind covers them all.
-    if (m_bindQueued)
+void PortalGlobalShortcuts::queueSetUp(bool retry) {
+    m_retryQueued = m_retryQueued || retry;
+    // The actions are set one after another at start; one set-up covers them all.
+    if (std::exchange(m_setUpQueued, true))
         return;
-    m_bindQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_bindQueued = false;
-            if (m_session.isEmpty())
-                createSessionThenBind();
-            else
-                bind();
+            m_setUpQueued = false;
+            setUpIfNeeded();
         },
         Qt::QueuedConnection);
 }
 
-void PortalGlobalShortcuts::createSessionThenBind() {
-    if (m_creatingSession)
+void PortalGlobalShortcuts::setUpIfNeeded() {
+    const bool retry = std::exchange(m_retryQueued, false);
+    const QList<PortalShortcut> shortcuts = shortcutsToBind();
+    if (shortcuts.isEmpty())
         return;
-    m_creatingSession = true;
+    if (m_settingUp) {
+        m_setUpAgain = true;
+        return;
+    }
+    if (retry || m_sessionShortcuts != shortcuts)
+        startSetUp(shortcuts);
+}
+
+void PortalGlobalShortcuts::startSetUp(const QList<PortalShortcut>& shortcuts) {
+    closeSession();
+    const int generation = ++m_generation;
+    m_settingUp = true;
+    m_setUpTimeout = m_scheduler.after(setUpTimeout, [this] { abandonSetUp(); });
     const QVariantMap options{{QStringLiteral("session_handle_token"), PortalRequest::uniqueToken()}};
     PortalRequest::send(m_bus, interface, QStringLiteral("CreateSession"), {}, options, this,
-                        [this](const PortalRequest::Answer& answer) {
-                            m_creatingSession = false;
-                            m_session = answer.results.value(QStringLiteral("session_handle")).toString();
-                            if (answer.response == PortalRequest::success && !m_session.isEmpty())
-                                return bind();
-                            takeBindAnswer(answer);
+                        [this, generation, shortcuts](const PortalRequest::Answer& answer) {
+                            const QString session =
+                                answer.results.value(QStringLiteral("session_handle")).toString();
+                            if (generation != m_generation) {
+                                if (!session.isEmpty())
+                                    sendClose(m_bus, session);
+                                return;
+                            }
+                            if (answer.response != PortalRequest::success || session.isEmpty())
+                                return finishSetUp(answer);
+                            takeSession(session);
+                            bind(shortcuts, generation);
                         });
 }
 
-void PortalGlobalShortcuts::bind() {
+void PortalGlobalShortcuts::takeSession(const QString& session) {
+    m_session = session;
+    m_bus.connect(PortalRequest::service, m_session, sessionInterface, QStringLiteral("Closed"), this,
+                  SLOT(sessionClosed(QDBusMessage)));
+}
+
+void PortalGlobalShortcuts::bind(const QList<PortalShortcut>& shortcuts, int generation) {
+    m_sessionShortcuts = shortcuts;
     const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)),
-                                 QVariant::fromValue(shortcutsToBind()), QString()};
+                                 QVariant::fromValue(shortcuts), QString()};
     PortalRequest::send(m_bus, interface, QStringLiteral("BindShortcuts"), arguments, {}, this,
-                        [this](const PortalRequest::Answer& answer) { takeBindAnswer(answer); });
+                        [this, generation](const PortalRequest::Answer& answer) {
+                            if (generation == m_generation)
+                                finishSetUp(answer);
+                        });
+}
+
+void PortalGlobalShortcuts::finishSetUp(const PortalRequest::Answer& answer) {
+    m_settingUp = false;
+    m_setUpTimeout.cancel();
+    takeBindAnswer(answer);
+    if (std::exchange(m_setUpAgain, false))
+        queueSetUp(false);
+}
+
+void PortalGlobalShortcuts::abandonSetUp() {
+    if (!m_settingUp)
+        return;
+    ++m_generation;
+    closeSession();
+    finishSetUp({std::nullopt, {}, {}, QStringLiteral("it did not answer")});
+}
+
+void PortalGlobalShortcuts::closeSession() {
+    if (!m_session.isEmpty())
+        sendClose(m_bus, m_session);
+    forgetSession();
+}
+
+void PortalGlobalShortcuts::forgetSession() {
+    if (!m_session.isEmpty())
+        m_bus.disconnect(PortalRequest::service, m_session, sessionInterface, QStringLiteral("Closed"), this,
+                         SLOT(sessionClosed(QDBusMessage)));
+    m_session.clear();
+    m_sessionShortcuts.reset();
 }
 
 QList<PortalShortcut> PortalGlobalShortcuts::shortcutsToBind() const {
@@ -147,14 +233,20 @@ QList<PortalShortcut> PortalGlobalShortcuts::shortcutsToBind() const {
 }
 
 void PortalGlobalShortcuts::takeBindAnswer(const PortalRequest::Answer& answer) {
-    if (answer.response == PortalRequest::success)
-        return takeTriggers(shortcutList(answer.results.value(QStringLiteral("shortcuts"))));
+    m_refused = answer.response != PortalRequest::success;
+    if (!m_refused) {
+        // A desktop may bind fewer than were asked for, or none; those left out do not work.
+        const QList<PortalShortcut> bound = shortcutList(answer.results.value(QStringLiteral("shortcuts")));
+        for (const auto& [name, entry] : m_entries) {
+            if (entry.action && std::ranges::find(bound, name, &PortalShortcut::id) == bound.end())
+                setProblem(name, notSetUp());
+        }
+        return takeTriggers(bound);
+    }
     const QString refusal =
         answer.response == PortalRequest::cancelled
             ? QStringLiteral("The shortcut was not set up: the desktop's dialog was cancelled.")
-            : QStringLiteral("The desktop did not set up the shortcut%1.")
-                  .arg(answer.errorMessage.isEmpty() ? QString()
-                                                     : QStringLiteral(" (%1)").arg(answer.errorMessage));
+            : notSetUp(answer.errorMessage);
     for (const auto& [name, entry] : m_entries) {
         if (entry.action)
             setProblem(name, refusal);
@@ -198,20 +290,74 @@ void PortalGlobalShortcuts::setProblem(const QString& name, const std::optional<
     emit problemChanged(name);
 }
 
-void PortalGlobalShortcuts::deactivated(const QDBusMessage& signal) {
+PortalGlobalShortcuts::Entry* PortalGlobalShortcuts::boundEntry(const QDBusMessage& signal) {
     const QVariantList arguments = signal.arguments();
-    if (arguments.size() < 2 || arguments[0].value<QDBusObjectPath>().path() != m_session)
-        return;
+    if (m_session.isEmpty() || arguments.size() < 2 ||
+        arguments[0].value<QDBusObjectPath>().path() != m_session)
+        return nullptr;
     const auto it = m_entries.find(arguments[1].toString());
-    if (it == m_entries.end() || !it->second.action)
-        return;
+    return it == m_entries.end() || !it->second.action ? nullptr : &it->second;
+}
+
+void PortalGlobalShortcuts::run(const Entry& entry) {
     // A copy: the action may replace itself.
-    const auto action = it->second.action;
+    const auto action = entry.action;
     action();
+}
+
+void PortalGlobalShortcuts::activated(const QDBusMessage& signal) {
+    Entry* entry = boundEntry(signal);
+    if (!entry)
+        return;
+    entry->press = Press::held;
+    entry->releaseTimeout.cancel();
+    entry->releaseTimeout = m_scheduler.after(releaseTimeout, [this, entry] {
+        if (entry->press != Press::held)
+            return;
+        entry->press = Press::ranWhileHeld;
+        run(*entry);
+    });
+}
+
+void PortalGlobalShortcuts::deactivated(const QDBusMessage& signal) {
+    Entry* entry = boundEntry(signal);
+    if (!entry)
+        return;
+    entry->releaseTimeout.cancel();
+    // Held past the wait, the action already ran for this press.
+    if (std::exchange(entry->press, Press::none) != Press::ranWhileHeld)
+        run(*entry);
 }
 
 void PortalGlobalShortcuts::shortcutsChanged(const QDBusMessage& signal) {
     const QVariantList arguments = signal.arguments();
-    if (arguments.size() >= 2 && arguments[0].value<QDBusObjectPath>().path() == m_session)
+    if (!m_session.isEmpty() && arguments.size() >= 2 &&
+        arguments[0].value<QDBusObjectPath>().path() == m_session)
         takeTriggers(shortcutList(arguments[1]));
+}
+
+void PortalGlobalShortcuts::sessionClosed(const QDBusMessage& signal) {
+    if (signal.path() != m_session)
+        return;
+    const bool wasWorking = !m_settingUp && !m_refused;
+    forgetSession();
+    if (wasWorking)
+        return queueSetUp(false);
+    // Closed before its bind was answered: that answer will not come.
+    if (m_settingUp) {
+        ++m_generation;
+        finishSetUp({PortalRequest::ended, {}, {}, {}});
+    }
+}
+
+void PortalGlobalShortcuts::portalOwnerChanged(const QString& oldOwner) {
+    // The portal's sessions and unanswered requests end with its process.
+    if (!oldOwner.isEmpty()) {
+        ++m_generation;
+        m_settingUp = false;
+        m_setUpTimeout.cancel();
+        forgetSession();
+    }
+    // Asking at once also starts a portal that the bus starts on demand.
+    queueSetUp(false);
 }

@@ -1,33 +1,42 @@
 #pragma once
 
+#include "core/Scheduler.h"
 #include "platform/PortalRequest.h"
 #include "platform/shortcuts/GlobalShortcutStore.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/PortalShortcut.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QHash>
+#include <chrono>
 #include <map>
 
-struct PortalShortcut;
-
 // The shortcuts of a session whose desktop offers the global-shortcut portal (Wayland), where no client may
-// grab keys. The program binds its shortcuts in one portal session, proposing the stored combinations; the
-// desktop decides the keys and may keep another one, which problem() then tells. The action of a name runs
-// when the desktop reports its shortcut released.
+// grab keys. The program binds its shortcuts in a portal session, proposing the stored combinations; the
+// desktop decides the keys and may keep another one, which problem() then tells. A session takes one bind:
+// new combinations, or another try after a refusal, get a new session, and so does a portal that restarted.
+// The action of a name runs when the desktop reports its shortcut released, or a while after it reports it
+// pressed when no release follows.
 class PortalGlobalShortcuts final : public GlobalShortcuts {
     Q_OBJECT
 
 public:
     static const QString interface;
+    // How long the desktop has to set the shortcuts up; it may be waiting for the user in a dialog.
+    static constexpr std::chrono::seconds setUpTimeout{60};
+    // How long after a press without a release its action runs: some desktops report no release.
+    static constexpr std::chrono::milliseconds releaseTimeout{500};
 
     // `descriptions` are what the desktop shows for each name in its settings.
-    PortalGlobalShortcuts(QSettings& settings, const QDBusConnection& bus,
+    PortalGlobalShortcuts(QSettings& settings, const QDBusConnection& bus, Scheduler& scheduler,
                           QHash<QString, QString> descriptions, QObject* parent = nullptr);
+    ~PortalGlobalShortcuts() override;
 
     void define(const QString& name, const GlobalShortcut& initial) override;
     std::optional<GlobalShortcut> shortcut(const QString& name) const override;
-    // Binds again, proposing the new combination.
+    // Binds again in a new session, proposing the new combination.
     void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) override;
     void onKeyUp(const QString& name, std::function<void()> action) override;
     std::optional<QString> problem(const QString& name) const override;
@@ -38,7 +47,7 @@ public:
                                      const QString& except = {}) const override;
     // The desktop holds the keys, not the program: there is nothing to let go.
     void setGrabsSuspended(bool) override {}
-    // Binds again when the desktop refused.
+    // Binds again, in a new session, when the desktop refused or never answered.
     void retryRefusedGrabs() override;
 
     // The trigger the portal understands for a combination, "CTRL+ALT+space"; none for a key outside the
@@ -46,28 +55,53 @@ public:
     static std::optional<QString> trigger(const GlobalShortcut& shortcut);
 
 private:
+    enum class Press { none, held, ranWhileHeld };
+
     struct Entry {
         std::function<void()> action;
         std::optional<QString> problem;
+        Press press = Press::none;
+        Scheduler::Handle releaseTimeout;
     };
 
-    void queueBind();
-    void createSessionThenBind();
-    void bind();
+    void queueSetUp(bool retry);
+    void setUpIfNeeded();
+    void startSetUp(const QList<PortalShortcut>& shortcuts);
+    void takeSession(const QString& session);
+    void bind(const QList<PortalShortcut>& shortcuts, int generation);
+    void finishSetUp(const PortalRequest::Answer& answer);
+    void abandonSetUp();
+    void closeSession();
+    void forgetSession();
     QList<PortalShortcut> shortcutsToBind() const;
     void takeBindAnswer(const PortalRequest::Answer& answer);
     void takeTriggers(const QList<PortalShortcut>& bound);
     std::optional<QString> problemFor(const QString& name, const QString& triggerDescription) const;
     void setProblem(const QString& name, const std::optional<QString>& problem);
+    Entry* boundEntry(const QDBusMessage& signal);
+    void run(const Entry& entry);
 
+    Q_SLOT void activated(const QDBusMessage& signal);
     Q_SLOT void deactivated(const QDBusMessage& signal);
     Q_SLOT void shortcutsChanged(const QDBusMessage& signal);
+    Q_SLOT void sessionClosed(const QDBusMessage& signal);
+    void portalOwnerChanged(const QString& oldOwner);
 
     GlobalShortcutStore m_store;
     QDBusConnection m_bus;
+    Scheduler& m_scheduler;
     QHash<QString, QString> m_descriptions;
     std::map<QString, Entry> m_entries;
+    QDBusServiceWatcher m_portalWatcher;
     QString m_session;
-    bool m_creatingSession = false;
-    bool m_bindQueued = false;
+    // What the open session was asked to bind; a session takes one bind.
+    std::optional<QList<PortalShortcut>> m_sessionShortcuts;
+    // Counts set-ups, so the answers of one given up on are ignored.
+    int m_generation = 0;
+    bool m_settingUp = false;
+    bool m_setUpAgain = false;
+    bool m_refused = false;
+    bool m_setUpQueued = false;
+    bool m_retryQueued = false;
+    Scheduler::Handle m_setUpTimeout;
 };

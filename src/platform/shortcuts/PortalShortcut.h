@@ -11,6 +11,8 @@ struct PortalShortcut {
     QString id;
     QVariantMap details;
 
+    friend bool operator==(const PortalShortcut&, const PortalShortcut&) = default;
+
     // Makes lists of them known to the D-Bus type system; call before sending or reading one.
     static void registerType();
 };
