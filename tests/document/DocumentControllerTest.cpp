@@ -1,4 +1,5 @@
 #include "DocumentControllerFixture.h"
+#include "core/document/DiskReader.h"
 #include "core/document/RecoveryCopy.h"
 
 #include <QDateTime>
@@ -458,6 +459,58 @@ TEST_F(DocumentControllerTest, OpeningAWholeFileClearsWhatAnInterruptedSaveLeftW
     EXPECT_EQ(titles(TaskSection::working), QStringList({"A"}));
     EXPECT_FALSE(RecoveryCopy(path("Work.vesk")).read());
     EXPECT_FALSE(QFile::exists(temporary));
+}
+
+// Whatever stands at the path, opening it never waits for a writer nor reads more than a task list can be,
+// also where an interrupted save left something behind for it; what was left stays.
+TEST_F(DocumentControllerTest, OpeningWhatIsNoTaskListFileNeitherWaitsNorReadsItForLeftovers) {
+    struct Kind {
+        QString name;
+        std::function<void(const QString&)> make;
+    };
+    const QList<Kind> kinds = {
+        {"pipe",
+         [](const QString& file) { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
+        {"device", [](const QString& file) { ASSERT_TRUE(QFile::link("/dev/zero", file)); }},
+        {"folder", [](const QString& file) { ASSERT_TRUE(QDir().mkdir(file)); }},
+        {"loop of links",
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::link(file + ".other", file));
+             ASSERT_TRUE(QFile::link(file, file + ".other"));
+         }},
+        {"too large",
+         [](const QString& file) {
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write("A\n---\n---\n"); // a task list up to the zeros
+             ASSERT_TRUE(out.resize(DiskReader::largestFileSize + 1));
+         }},
+    };
+    const QString temporarySibling = "a temporary sibling", recoveryCopy = "a recovery copy";
+    for (const Kind& kind : kinds) {
+        for (const QString& leftover : {QStringLiteral("nothing"), temporarySibling, recoveryCopy}) {
+            SCOPED_TRACE((kind.name + " with " + leftover).toStdString());
+            const QString caseFolder = path(kind.name + " with " + leftover);
+            ASSERT_TRUE(QDir().mkpath(caseFolder));
+            const QString file = caseFolder + "/list.vesk";
+            const QString temporary = caseFolder + "/" + temporaryName();
+            kind.make(file);
+            if (leftover == temporarySibling)
+                write(temporary, "Kept\n---\n---\n");
+            if (leftover == recoveryCopy) {
+                ASSERT_EQ(
+                    RecoveryCopy(file).keep(RecoveryCopy::digest("Old\n---\n---\n"), "Kept\n---\n---\n"), 0);
+            }
+            alerts.shown.clear();
+
+            EXPECT_THROW(controller->loadRecognizedDocument(file, false), UserFacingError);
+
+            EXPECT_FALSE(controller->hasCurrentFile());
+            EXPECT_TRUE(alerts.shown.isEmpty()) << "a kept text was offered for it";
+            EXPECT_EQ(QFile::exists(temporary), leftover == temporarySibling);
+            EXPECT_EQ(RecoveryCopy(file).read().has_value(), leftover == recoveryCopy);
+        }
+    }
 }
 
 TEST(DocumentColorTest, PathsHashToTheirColourWhateverTheCase) {

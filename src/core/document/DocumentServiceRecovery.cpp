@@ -1,6 +1,8 @@
 // What saves cut short leave behind, found again when the file is opened.
+#include "core/document/DiskReader.h"
 #include "core/document/DiskWriter.h"
 #include "core/document/DocumentService.h"
+#include "core/document/FileSystemError.h"
 #include "core/document/RecoveryCopy.h"
 
 #include <QFile>
@@ -8,12 +10,13 @@
 
 namespace {
 
+// Read with the guards of opening: a pipe, a device or a huge file at the path is not read here either.
 std::optional<QByteArray> bytesAt(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return DiskReader::readRegularFile(path);
+    } catch (const FileSystemError&) {
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return file.error() == QFileDevice::NoError ? std::optional(bytes) : std::nullopt;
+    }
 }
 
 std::optional<QString> taskListText(const DocumentService& service, const std::optional<QByteArray>& bytes) {
