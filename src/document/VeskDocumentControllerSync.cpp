@@ -31,10 +31,9 @@ private:
     bool& m_flag;
 };
 
-bool isSameFile(const QFileInfo& a, const QFileInfo& b) {
-    if (a.exists() && b.exists())
-        return a.canonicalFilePath() == b.canonicalFilePath();
-    return a.absoluteFilePath() == b.absoluteFilePath();
+// Where nothing is, there is no file to be the same as.
+bool isSameExistingFile(const QFileInfo& a, const QFileInfo& b) {
+    return a.exists() && a.canonicalFilePath() == b.canonicalFilePath();
 }
 
 // "list copy.vesk" beside "list.vesk", then "list copy 2.vesk" and on while those are taken.
@@ -205,7 +204,8 @@ void VeskDocumentController::saveRecoveryDocumentToNewFile() {
 }
 
 // The session is rescued into a new file beside the old one; the file it could not be kept in sync with, or
-// one that cannot be written, is refused, and the user is asked again.
+// one that cannot be written, is refused, and the user is asked again. Once nothing is at the list's own
+// path any more, putting the list back there is the natural way out.
 std::optional<QString> VeskDocumentController::chooseRecoveryLocation() {
     QString suggested = m_selectedFileURL ? unusedCopyPath(*m_selectedFileURL) : QStringLiteral("Vesk.vesk");
     while (const std::optional<QString> path = m_filePanels.chooseNewTaskListLocation(suggested)) {
@@ -221,7 +221,7 @@ std::optional<QString> VeskDocumentController::chooseRecoveryLocation() {
 std::optional<QString> VeskDocumentController::recoveryLocationRefusal(const QString& path) const {
     const QFileInfo target(path);
     const QString name = target.fileName();
-    if (m_selectedFileURL && isSameFile(target, QFileInfo(*m_selectedFileURL)))
+    if (m_selectedFileURL && isSameExistingFile(target, QFileInfo(*m_selectedFileURL)))
         return QStringLiteral(
                    "“%1” is the file this task list couldn’t be kept in sync with. Choose a new name.")
             .arg(name);

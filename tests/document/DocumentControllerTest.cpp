@@ -244,6 +244,28 @@ TEST_F(DocumentControllerTest, SaveToNewFileAfterDeletionKeepsDraftsAndContinues
     EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A edited\n---\nMore\nTyped\n---\n"));
 }
 
+// Once the list's file is gone its own path is free again: the list may be put back there and goes on there.
+TEST_F(DocumentControllerTest, SaveToNewFileAfterDeletionMayPutTheListBackAtItsOwnPath) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    QFile::remove(path("Work.vesk"));
+    alerts.answers = {"Save to New File…"};
+    panels.nextSaveLocation = path("Work.vesk");
+    session().addInboxItem("B", std::nullopt);
+
+    ASSERT_EQ(alerts.shown.size(), 1) << "refused: " << alerts.shown.last().informativeText.toStdString();
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\n---\nB\n---\n"));
+    EXPECT_EQ(controller->selectedFileURL(), path("Work.vesk"));
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_EQ(access.totalActiveCount(), 1);
+    session().addInboxItem("C", std::nullopt);
+    EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\n---\nC\nB\n---\n"));
+    deliverNotices();
+    write(path("Work.vesk"), "A\n---\nOutside\n---\n");
+    deliverNotices();
+    EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedReloadable)
+        << "the new file is not watched";
+}
+
 TEST_F(DocumentControllerTest, SaveToNewFileRefusesTheRefusedFileAndReadOnlyTargets) {
     openFile("Work.vesk", "A\n---\n---\n");
     write(path("Work copy.vesk"), "taken");
