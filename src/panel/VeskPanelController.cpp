@@ -14,8 +14,8 @@
 
 VeskPanelController::VeskPanelController(VeskDocumentController& documentController, Scheduler& scheduler,
                                          QSettings& settings, ShellCommands* shellCommands, QObject* parent)
-    : QObject(parent), m_documentController(documentController), m_scheduler(scheduler),
-      m_settings(settings), m_shellCommands(shellCommands) {
+    : QObject(parent), m_documentController(documentController), m_scheduler(scheduler), m_settings(settings),
+      m_shellCommands(shellCommands) {
     connect(&m_documentController, &VeskDocumentController::changed, this, [this] {
         refreshDisplayedMetadata();
         refreshToolbarState();
@@ -189,12 +189,14 @@ void VeskPanelController::refreshTabOrderObservation() {
 
 namespace {
 
-// The file name without its last extension. A name that is nothing but an extension, such as ".vesk", is a
-// hidden file's whole name, and is shown as it is rather than as an empty title.
+// The file name without the task lists' extension. Any other name is shown whole, so that a backup such as
+// "list.vesk~" is told from its list; so is ".vesk", a hidden file's whole name rather than an empty title.
 QString documentTitle(const QString& path) {
-    const QFileInfo file(path);
-    const QString title = file.completeBaseName();
-    return title.isEmpty() ? file.fileName() : title;
+    const QString name = QFileInfo(path).fileName();
+    const QString extension = QStringLiteral(".vesk");
+    if (name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive))
+        return name.chopped(extension.size());
+    return name;
 }
 
 } // namespace

@@ -21,9 +21,14 @@ TEST_F(PanelControllerTest, TitleCountAndTabFollowTheDocument) {
     EXPECT_EQ(VeskPanelController::itemCountLabel(0), "0 next");
 }
 
-TEST_F(PanelControllerTest, TitleIsTheFileNameWithoutItsLastExtension) {
-    const std::pair<QString, QString> cases[] = {
-        {"Work.vesk", "Work"}, {".vesk", ".vesk"}, {".hidden.vesk", ".hidden"}};
+TEST_F(PanelControllerTest, TitleIsTheFileNameWithoutItsVeskExtension) {
+    const std::pair<QString, QString> cases[] = {{"Work.vesk", "Work"},
+                                                 {".vesk", ".vesk"},
+                                                 {".hidden.vesk", ".hidden"},
+                                                 {"Home.VESK", "Home"},
+                                                 {"Work.vesk~", "Work.vesk~"},
+                                                 {"Notes.txt", "Notes.txt"},
+                                                 {"Archive.vesk.bak", "Archive.vesk.bak"}};
     for (const auto& [name, title] : cases) {
         OpenDocument& doc = open(name, "\n---\n\n---\n");
         doc.panel->showPanel();
