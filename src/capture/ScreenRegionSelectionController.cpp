@@ -40,10 +40,8 @@ void ScreenRegionSelectionController::presentOverlays() {
     }
     qApp->installEventFilter(this);
     m_keyMonitor = true;
-    for (const auto& panel : m_windows) {
-        panel->show();
-        panel->raise();
-    }
+    for (const auto& panel : m_windows)
+        panel->present();
     m_windows.front()->activateWindow();
     ScreenSelectionView* firstView = m_selectionViews.front();
     firstView->setFocus();

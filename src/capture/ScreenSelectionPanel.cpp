@@ -2,18 +2,39 @@
 
 #include "capture/ScreenSelectionView.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QWindow>
+
+namespace {
+
+bool placesItsOwnWindows() {
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+} // namespace
 
 ScreenSelectionPanel::ScreenSelectionPanel(QScreen* screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
-      m_view(new ScreenSelectionView(this)) {
+      m_view(new ScreenSelectionView(screen->geometry(), this)) {
     setWindowTitle(QStringLiteral("Vesk Screen Selection"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    setScreen(screen);
-    setGeometry(screen->geometry());
+    // The window's own screen, set before it is shown: that is the output a full-screen window covers.
+    create();
+    windowHandle()->setScreen(screen);
+    if (placesItsOwnWindows())
+        setGeometry(screen->geometry());
+}
+
+void ScreenSelectionPanel::present() {
+    if (placesItsOwnWindows())
+        show();
+    else
+        showFullScreen();
+    raise();
 }

@@ -12,7 +12,8 @@ constexpr qreal outlineWidth = 2;
 
 } // namespace
 
-ScreenSelectionView::ScreenSelectionView(QWidget* parent) : QWidget(parent) {
+ScreenSelectionView::ScreenSelectionView(const QRectF& screenArea, QWidget* parent)
+    : QWidget(parent), m_screenArea(screenArea) {
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -42,28 +43,38 @@ void ScreenSelectionView::paintEvent(QPaintEvent*) {
 
 // The selection's part on this screen, in view coordinates; nothing when it lies elsewhere.
 std::optional<QRectF> ScreenSelectionView::holeInView() const {
-    if (!m_selectionRectInScreen)
+    if (!m_selectionRectInScreen || !m_screenArea.intersects(*m_selectionRectInScreen))
         return std::nullopt;
-    const QRectF screenArea(mapToGlobal(QPoint(0, 0)), size());
-    if (!screenArea.intersects(*m_selectionRectInScreen))
-        return std::nullopt;
-    const QRectF hole = m_selectionRectInScreen->translated(-screenArea.topLeft()).intersected(rect());
+    const QRectF hole = toView(*m_selectionRectInScreen).intersected(rect());
     if (hole.isEmpty())
         return std::nullopt;
     return hole;
 }
 
+QPointF ScreenSelectionView::toGlobal(QPointF inView) const {
+    return m_screenArea.topLeft() + QPointF(inView.x() * m_screenArea.width() / width(),
+                                            inView.y() * m_screenArea.height() / height());
+}
+
+QRectF ScreenSelectionView::toView(const QRectF& global) const {
+    const qreal scaleX = width() / m_screenArea.width();
+    const qreal scaleY = height() / m_screenArea.height();
+    const QPointF topLeft = global.topLeft() - m_screenArea.topLeft();
+    return QRectF(topLeft.x() * scaleX, topLeft.y() * scaleY, global.width() * scaleX,
+                  global.height() * scaleY);
+}
+
 void ScreenSelectionView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        emit mousePressed(event->globalPosition());
+        emit mousePressed(toGlobal(event->position()));
 }
 
 void ScreenSelectionView::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton)
-        emit mouseDragged(event->globalPosition());
+        emit mouseDragged(toGlobal(event->position()));
 }
 
 void ScreenSelectionView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        emit mouseReleased(event->globalPosition());
+        emit mouseReleased(toGlobal(event->position()));
 }

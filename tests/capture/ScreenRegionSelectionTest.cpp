@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,8 @@ protected:
             panelsShownOnResult = visiblePanels().size();
             results.push_back(region);
         });
+        // The window system sizes the full-screen panels in its own time.
+        QCoreApplication::processEvents();
     }
 
     static QList<ScreenSelectionPanel*> visiblePanels() {
@@ -113,6 +116,10 @@ TEST_F(ScreenRegionSelectionTest, CoversEveryScreenAndAnswersOnALaterTurnAfterTh
     for (QScreen* screen : QGuiApplication::screens()) {
         ScreenSelectionView* view = viewAt(screen->geometry().center());
         ASSERT_NE(view, nullptr);
+        // Placed by the window system, full screen on its own screen: nothing else could be trusted on
+        // Wayland.
+        EXPECT_TRUE(view->window()->isFullScreen());
+        EXPECT_EQ(view->window()->windowHandle()->screen(), screen);
         EXPECT_EQ(view->window()->geometry(), screen->geometry());
         EXPECT_TRUE(view->window()->testAttribute(Qt::WA_TranslucentBackground));
         EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
@@ -237,6 +244,34 @@ TEST_F(ScreenRegionSelectionTest, EveryScreenDimsAndCutsOutItsPartOfTheGrowingSe
     expectOutline(rightImage, QPoint(99, 200));
     expectDimmed(rightImage, QPoint(100, 200));
     expectDimmed(rightImage, QPoint(50, 350));
+}
+
+// A window system that gives the panel less than its screen (a tiling compositor that ignores full screen)
+// shows the whole screen's picture shrunk into it: positions on the panel stand for that picture's.
+TEST_F(ScreenRegionSelectionTest, APanelGivenLessThanItsScreenMapsThroughThePicturesScale) {
+    select();
+    ScreenSelectionView* right = viewAt(onRight);
+    right->window()->setWindowState(Qt::WindowNoState);
+    right->window()->setGeometry(QRect(QPoint(800, 0), QSize(320, 480)));
+    ASSERT_EQ(right->size(), QSize(320, 480));
+
+    const auto send = [right](QEvent::Type type, QPointF local) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, right->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(right, &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(80, 120));
+    send(QEvent::MouseMove, QPointF(240, 360));
+    // The hole is drawn where the picture shows the selection.
+    const QImage image = shown(right);
+    expectClear(image, QPoint(160, 240));
+    expectDimmed(image, QPoint(40, 240));
+    expectDimmed(image, QPoint(280, 240));
+    send(QEvent::MouseButtonRelease, QPointF(240, 360));
+    scheduler.runPending();
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], QRectF(960, 120, 320, 240));
 }
 
 } // namespace
