@@ -2,6 +2,7 @@
 
 #include "app/DocumentRegistry.h"
 #include "app/RecentFiles.h"
+#include "capture/ScreenCaptureCoordinator.h"
 #include "panel/ShellCommands.h"
 
 #include <QImage>
@@ -21,7 +22,6 @@ class Scheduler;
 class SecurityScopedAccess;
 class GlobalShortcuts;
 class ImageClipboard;
-class ScreenCaptureCoordinator;
 class CapturedTaskText;
 class KeyboardControlsPanelController;
 class PreferencesView;
@@ -123,9 +123,14 @@ private:
 
     // Capture and clipboard commands.
     bool isCaptureDestinationAvailable(const QString& unavailableTitle, const QString& unavailableMessage);
+    void finishScreenCapture(const ScreenCaptureCoordinator::Outcome& outcome,
+                             const QList<QPointer<QWidget>>& hiddenWindows,
+                             const QPointer<QWidget>& keyWindow, std::optional<quint32> frontmost,
+                             const QPointer<VeskDocumentController>& destination);
     void presentScreenCaptureMessage(const QString& title, const QString& message);
     void presentScreenCaptureError(const UserFacingError& error, bool isPermissionDenied);
     void presentScreenRecordingReset();
+    void presentScreenRecordingResetFailure();
     void openScreenRecordingSettings();
     void insertCapturedTask(const CapturedTaskText& task, VeskDocumentController& destination,
                             const QString& unavailableTitle);

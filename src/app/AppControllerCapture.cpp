@@ -8,7 +8,7 @@
 #include "core/session/Pasteboard.h"
 #include "platform/ActiveWindow.h"
 #include "platform/Alerts.h"
-#include "platform/DesktopWorkspace.h"
+#include "platform/HiddenWindows.h"
 #include "platform/ImageClipboard.h"
 
 #include <QApplication>
@@ -21,7 +21,8 @@ const QString captureNotAdded = QStringLiteral("Capture wasn’t added");
 const QString clipboardNotAdded = QStringLiteral("Clipboard import wasn’t added");
 const QString cannotEditDestination = QStringLiteral("The destination Vesk file can’t be edited right now.");
 const QString noTextFound = QStringLiteral("No text found");
-const QString openSettings = QStringLiteral("Open System Settings");
+const QString openSettings = QStringLiteral("Open Settings");
+const QString alreadyAllowed = QStringLiteral("Already enabled in Settings?");
 
 using Outcome = ScreenCaptureCoordinator::Outcome;
 using ScreenCaptureError = ScreenCaptureCoordinator::ScreenCaptureError;
@@ -112,43 +113,57 @@ void AppController::captureTaskFromScreen() {
     for (const QPointer<QWidget>& window : hiddenWindows)
         window->hide();
     QPointer<AppController> self(this);
-    coordinator->captureTask([self, hiddenWindows, keyWindow, frontmost,
-                              destination](const Outcome& outcome) {
+    const auto start = [self, hiddenWindows, keyWindow, frontmost, destination] {
         if (!self)
             return;
-        self->setTaskCaptureInProgress(false);
-        for (const QPointer<QWidget>& window : hiddenWindows) {
-            if (window)
-                window->show();
-        }
-        if (keyWindow)
-            keyWindow->activateWindow();
-        switch (outcome.outcomeCase()) {
-        case Outcome::Case::captured:
-            if (!destination || !self->m_documents.find(destination->id()))
-                self->presentScreenCaptureMessage(
-                    captureNotAdded,
-                    QStringLiteral("The destination Vesk file was closed before capture finished."));
-            else
-                self->insertCapturedTask(*outcome.capturedText(), *destination, captureNotAdded);
-            break;
-        case Outcome::Case::failed:
-            self->presentScreenCaptureError(*outcome.error(), outcome.error()->errorCase() ==
-                                                                  ScreenCaptureError::Case::permissionDenied);
-            break;
-        case Outcome::Case::cancelled:
-            // Give the focus back to the program that was in front when the capture began.
-            if (frontmost && !ActiveWindow::isOwn(*frontmost))
-                ActiveWindow::activate(*frontmost);
-            break;
-        case Outcome::Case::permissionRequested:
-            break;
-        case Outcome::Case::noText:
-            self->presentScreenCaptureMessage(
-                noTextFound, QStringLiteral("Try selecting a tighter region with larger or clearer text."));
-            break;
-        }
-    });
+        self->m_services.screenCaptureCoordinator->captureTask(
+            [self, hiddenWindows, keyWindow, frontmost, destination](const Outcome& outcome) {
+                if (self)
+                    self->finishScreenCapture(outcome, hiddenWindows, keyWindow, frontmost, destination);
+            });
+    };
+    // The screen is read as soon as the capture starts: the program's windows must be off it by then.
+    if (hiddenWindows.isEmpty())
+        start();
+    else
+        HiddenWindows::afterLeavingScreen(m_services.document.scheduler, start);
+}
+
+void AppController::finishScreenCapture(const Outcome& outcome, const QList<QPointer<QWidget>>& hiddenWindows,
+                                        const QPointer<QWidget>& keyWindow, std::optional<quint32> frontmost,
+                                        const QPointer<VeskDocumentController>& destination) {
+    setTaskCaptureInProgress(false);
+    for (const QPointer<QWidget>& window : hiddenWindows) {
+        if (window)
+            window->show();
+    }
+    if (keyWindow)
+        keyWindow->activateWindow();
+    switch (outcome.outcomeCase()) {
+    case Outcome::Case::captured:
+        if (!destination || !m_documents.find(destination->id()))
+            presentScreenCaptureMessage(
+                captureNotAdded,
+                QStringLiteral("The destination Vesk file was closed before capture finished."));
+        else
+            insertCapturedTask(*outcome.capturedText(), *destination, captureNotAdded);
+        break;
+    case Outcome::Case::failed:
+        presentScreenCaptureError(*outcome.error(),
+                                  outcome.error()->errorCase() == ScreenCaptureError::Case::permissionDenied);
+        break;
+    case Outcome::Case::cancelled:
+        // Give the focus back to the program that was in front when the capture began.
+        if (frontmost && !ActiveWindow::isOwn(*frontmost))
+            ActiveWindow::activate(*frontmost);
+        break;
+    case Outcome::Case::permissionRequested:
+        break;
+    case Outcome::Case::noText:
+        presentScreenCaptureMessage(
+            noTextFound, QStringLiteral("Try selecting a tighter region with larger or clearer text."));
+        break;
+    }
 }
 
 void AppController::createTaskFromClipboard() {
@@ -205,22 +220,35 @@ void AppController::presentScreenCaptureError(const UserFacingError& error, bool
         presentScreenCaptureMessage(QStringLiteral("Screen capture failed"), error.description());
         return;
     }
+    // Only what this desktop has is offered: its settings page, and a reset where a decision is kept.
+    const ScreenCaptureCoordinator& coordinator = *m_services.screenCaptureCoordinator;
+    const bool hasSettings = coordinator.hasPermissionSettings();
+    const bool canReset = coordinator.canResetScreenRecordingPermission();
+    QString message = error.description();
+    QStringList buttons;
+    if (hasSettings) {
+        message +=
+            QStringLiteral(" Allow screen capture for Vesk in your desktop’s settings, then try again.");
+        buttons.append(openSettings);
+    }
+    if (canReset)
+        buttons.append(alreadyAllowed);
+    if (!buttons.isEmpty())
+        buttons.append(QStringLiteral("Cancel"));
     const int answer = m_services.document.alerts.runModal(
-        {QStringLiteral("Screen recording access required"),
-         error.description(),
-         {openSettings, QStringLiteral("Already enabled in Settings?"), QStringLiteral("Cancel")}});
-    if (answer == 0)
+        {QStringLiteral("Screen recording access required"), message, buttons});
+    const QString chosen = buttons.value(answer);
+    if (chosen == openSettings)
         openScreenRecordingSettings();
-    else if (answer == 1)
+    else if (chosen == alreadyAllowed)
         presentScreenRecordingReset();
 }
 
 void AppController::presentScreenRecordingReset() {
     const int answer = m_services.document.alerts.runModal(
         {QStringLiteral("Reset Vesk’s screen recording permission?"),
-         QStringLiteral(
-             "This clears Vesk’s saved screen recording permission so your desktop can ask again. If your "
-             "desktop opens System Settings, enable Vesk and reopen the app."),
+         QStringLiteral("This clears Vesk’s saved screen recording permission so your desktop can ask again. "
+                        "If your desktop asks, allow Vesk and reopen the app."),
          {QStringLiteral("Reset Permission"), QStringLiteral("Cancel")}});
     if (answer != 0 || !m_services.screenCaptureCoordinator)
         return;
@@ -228,23 +256,24 @@ void AppController::presentScreenRecordingReset() {
     QPointer<AppController> self(this);
     m_services.screenCaptureCoordinator->resetScreenRecordingPermission(
         [self](const std::optional<ScreenCaptureCoordinator::PermissionResetError>& error) {
-            if (!self)
-                return;
-            if (error) {
-                const int choice = self->m_services.document.alerts.runModal(
-                    {QStringLiteral("Couldn’t reset screen recording permission"),
-                     QStringLiteral(
-                         "In the screen-capture privacy settings, remove Vesk with the minus button. Use "
-                         "the plus button to add and enable the copy you’re running, then quit and reopen "
-                         "Vesk."),
-                     {openSettings, QStringLiteral("Cancel")}});
-                if (choice == 0)
-                    self->openScreenRecordingSettings();
-            }
-            self->setTaskCaptureInProgress(false);
+            if (self && error)
+                self->presentScreenRecordingResetFailure();
+            if (self)
+                self->setTaskCaptureInProgress(false);
         });
 }
 
+void AppController::presentScreenRecordingResetFailure() {
+    const bool hasSettings = m_services.screenCaptureCoordinator->hasPermissionSettings();
+    const int choice = m_services.document.alerts.runModal(
+        {QStringLiteral("Couldn’t reset screen recording permission"),
+         QStringLiteral(
+             "Allow screen capture for Vesk in your desktop’s settings, then quit and reopen Vesk."),
+         hasSettings ? QStringList{openSettings, QStringLiteral("Cancel")} : QStringList{}});
+    if (hasSettings && choice == 0)
+        openScreenRecordingSettings();
+}
+
 void AppController::openScreenRecordingSettings() {
-    DesktopWorkspace::openPrivacySettings();
+    m_services.screenCaptureCoordinator->openPermissionSettings();
 }

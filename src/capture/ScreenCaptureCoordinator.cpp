@@ -44,9 +44,7 @@ ScreenCaptureCoordinator::ScreenCaptureError::recognitionFailed(const QString& u
 
 ScreenCaptureCoordinator::ScreenCaptureError
 ScreenCaptureCoordinator::ScreenCaptureError::permissionDenied() {
-    return {Case::permissionDenied,
-            QStringLiteral("Enable Vesk under the screen-capture privacy settings, then quit and "
-                           "reopen Vesk before trying again.")};
+    return {Case::permissionDenied, u"Vesk isn\u2019t allowed to read the screen."_s};
 }
 
 ScreenCaptureCoordinator::ScreenCaptureError
@@ -109,6 +107,7 @@ ScreenCaptureCoordinator::ScreenCaptureCoordinator(QSettings& userDefaults, cons
 
 ScreenCaptureCoordinator::~ScreenCaptureCoordinator() {
     m_pause.cancel();
+    m_snapshotTimeout.cancel();
 }
 
 std::optional<QString> ScreenCaptureCoordinator::unavailableReason() const {
@@ -155,20 +154,28 @@ void ScreenCaptureCoordinator::takeSnapshotThenSelect(std::function<void(Outcome
         return selectRegion(std::move(completion));
     // The desktop may ask the user first; the answer is the permission.
     m_state = State::requestingPermission;
+    // Whichever comes first, the answer or the time-out, ends the wait; the other then finds nothing to do.
+    auto waiting = std::make_shared<std::function<void(Outcome)>>(std::move(completion));
     QPointer<ScreenCaptureCoordinator> self(this);
-    m_services.snapshots->takeSnapshot(
-        [self, completion = std::move(completion)](const ScreenSnapshotSource::Answer& answer) mutable {
-            if (!self)
-                return;
-            if (answer.result == ScreenSnapshotSource::Result::taken)
-                return self->selectRegion(std::move(completion));
-            self->m_state = State::idle;
-            if (answer.result == ScreenSnapshotSource::Result::cancelled)
-                return completion(Outcome::cancelled());
-            completion(Outcome::failed(answer.result == ScreenSnapshotSource::Result::refused
-                                           ? ScreenCaptureError::permissionDenied(answer.description)
-                                           : ScreenCaptureError::captureFailed(answer.description)));
-        });
+    m_snapshotTimeout = m_services.scheduler.after(snapshotAnswerLimit, [self, waiting] {
+        if (!self || !*waiting)
+            return;
+        self->m_state = State::idle;
+        std::exchange(*waiting, nullptr)(Outcome::failed(ScreenCaptureError::captureFailed(
+            QStringLiteral("The desktop did not answer the screenshot request."))));
+    });
+    m_services.snapshots->takeSnapshot([self, waiting](const ScreenSnapshotSource::Answer& answer) {
+        if (!self || !*waiting)
+            return;
+        self->m_snapshotTimeout.cancel();
+        auto completion = std::exchange(*waiting, nullptr);
+        if (answer.result == ScreenSnapshotSource::Result::taken)
+            return self->selectRegion(std::move(completion));
+        self->m_state = State::idle;
+        completion(Outcome::failed(answer.result == ScreenSnapshotSource::Result::refused
+                                       ? ScreenCaptureError::permissionDenied(answer.description)
+                                       : ScreenCaptureError::captureFailed(answer.description)));
+    });
 }
 
 void ScreenCaptureCoordinator::selectRegion(std::function<void(Outcome)> completion) {
@@ -259,6 +266,14 @@ void ScreenCaptureCoordinator::finishRecognition(const TextRecognizer::Result& r
     if (const auto* failure = std::get_if<TextRecognizer::Failure>(&result))
         return completion(ScreenCaptureError::recognitionFailed(failure->description));
     completion(CapturedTaskText::fromRecognizedLines(std::get<QList<RecognizedTextLine>>(result)));
+}
+
+bool ScreenCaptureCoordinator::hasPermissionSettings() const {
+    return m_services.screenAccess.hasPermissionSettings();
+}
+
+void ScreenCaptureCoordinator::openPermissionSettings() {
+    m_services.screenAccess.openPermissionSettings();
 }
 
 void ScreenCaptureCoordinator::resetScreenRecordingPermission(

@@ -121,6 +121,9 @@ public:
 
     // Lets the overlays leave the screen before it is photographed.
     static constexpr std::chrono::milliseconds overlayRemovalPause{35};
+    // How long the desktop may take to hand out the screen, a question to the user included. A desktop that
+    // never answers must not keep the windows hidden and every later capture waiting.
+    static constexpr std::chrono::milliseconds snapshotAnswerLimit{30'000};
 
     ScreenCaptureCoordinator(QSettings& userDefaults, const Services& services, QObject* parent = nullptr);
     ~ScreenCaptureCoordinator() override;
@@ -134,6 +137,11 @@ public:
     void captureTask(std::function<void(Outcome)> completion);
     // Accepted while the coordinator is idle or only recognising; otherwise `recognitionFailed`.
     void recognizeTask(const QImage& image, std::function<void(RecognitionResult)> completion);
+    // Whether the session keeps a decision that `resetScreenRecordingPermission` could clear.
+    bool canResetScreenRecordingPermission() const { return resetCommand().has_value(); }
+    bool hasPermissionSettings() const;
+    // The desktop's page where the user allows screen capture, when it has one.
+    void openPermissionSettings();
     // Nothing on success.
     void resetScreenRecordingPermission(std::function<void(std::optional<PermissionResetError>)> completion);
 
@@ -164,4 +172,5 @@ private:
     // `recognizing` when the last one ends.
     int m_runningRecognitions = 0;
     Scheduler::Handle m_pause;
+    Scheduler::Handle m_snapshotTimeout;
 };

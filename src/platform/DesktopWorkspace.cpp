@@ -20,18 +20,27 @@ bool revealFile(const QString& path) {
            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-bool openPrivacySettings() {
-    // Fixed programs and arguments, never a shell.
-    const struct {
-        const char* program;
-        const char* argument;
-    } settingsPrograms[] = {{"gnome-control-center", "privacy"}, {"systemsettings", "kcm_screenlocker"}};
-    for (const auto& candidate : settingsPrograms) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
-        if (!program.isEmpty())
-            return QProcess::startDetached(program, {QString::fromLatin1(candidate.argument)});
-    }
-    return false;
+namespace {
+
+// GNOME keeps the screenshot permission of each application on its Apps page. Other desktops (KDE Plasma 5,
+// wlroots compositors) have no such page; their portals ask each time or allow.
+QString screenCaptureSettingsProgram() {
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':');
+    if (!desktops.contains(QStringLiteral("GNOME")))
+        return {};
+    return QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
+}
+
+} // namespace
+
+bool hasScreenCaptureSettings() {
+    return !screenCaptureSettingsProgram().isEmpty();
+}
+
+bool openScreenCaptureSettings() {
+    const QString program = screenCaptureSettingsProgram();
+    // A fixed program and argument, never a shell.
+    return !program.isEmpty() && QProcess::startDetached(program, {QStringLiteral("applications")});
 }
 
 } // namespace DesktopWorkspace

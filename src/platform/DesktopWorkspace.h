@@ -8,7 +8,10 @@ namespace DesktopWorkspace {
 // Shows the file selected in the desktop's file manager, or at least opens its folder with the desktop's
 // default handler; false when neither could be done.
 bool revealFile(const QString& path);
-// Opens the desktop's privacy settings when a known settings program is installed; false otherwise.
-bool openPrivacySettings();
+// Whether this desktop has a settings page, known to this program, where the user allows screen capture for
+// an application.
+bool hasScreenCaptureSettings();
+// Opens that page; false when there is none or its program could not start.
+bool openScreenCaptureSettings();
 
 } // namespace DesktopWorkspace

@@ -157,6 +157,9 @@ TEST(ShellCommands, ACaptureEndsInItsDestinationOrTellsWhyNot) {
         app.captureTaskFromScreen();
         EXPECT_TRUE(app.isTaskCaptureInProgress());
         EXPECT_TRUE(Shell::visibleWindows().isEmpty()) << "every window leaves the screen for the capture";
+        EXPECT_EQ(shell.regionSelector.selectionCount, 0) << "the screen is read once the windows are off it";
+        shell.scheduler.advanceBy(HiddenWindows::longestWait);
+        EXPECT_EQ(shell.regionSelector.selectionCount, 1);
         c.during(shell);
         c.finish(shell);
         shell.settle();
@@ -205,7 +208,7 @@ TEST_F(ShellCommandsTest, ACaptureHidesAndRestoresOnlyTheProgramsOwnWindows) {
     for (QWidget* window : own)
         ASSERT_TRUE(window && window->isVisible());
 
-    app.captureTaskFromScreen();
+    startCapture();
     for (QWidget* window : own)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
     EXPECT_TRUE(standIn.isVisible());
@@ -218,40 +221,68 @@ TEST_F(ShellCommandsTest, ACaptureHidesAndRestoresOnlyTheProgramsOwnWindows) {
     EXPECT_EQ(standInChanges.count, 0) << "a window that is not the program's is left alone";
 }
 
-TEST(ShellCommands, ARefusedPermissionLeadsToTheResetAndItsFailureAlert) {
-    const QString required =
-        u"Screen recording access required | Enable Vesk under the screen-capture privacy settings, then "
-        u"quit "
-        u"and reopen Vesk before trying again. | Open System Settings, Already enabled in Settings?, Cancel"_s;
+TEST(ShellCommands, ARefusedPermissionOffersOnlyWhatTheDesktopHas) {
+    const QString refused = u"Screen recording access required | Vesk isn’t allowed to read the screen."_s;
+    const QString withSettings =
+        refused + u" Allow screen capture for Vesk in your desktop’s settings, then try again."_s;
     const QString confirm =
         u"Reset Vesk’s screen recording permission? | This clears Vesk’s saved screen recording permission "
-        u"so "
-        u"your desktop can ask again. If your desktop opens System Settings, enable Vesk and reopen the app. "
-        u"| Reset Permission, Cancel"_s;
+        u"so your desktop can ask again. If your desktop asks, allow Vesk and reopen the app. | Reset "
+        u"Permission, Cancel"_s;
     const QString failed =
-        u"Couldn’t reset screen recording permission | In the screen-capture privacy settings, remove Vesk "
-        u"with the minus button. Use the plus button to add and enable the copy you’re running, then quit "
-        u"and "
-        u"reopen Vesk. | Open System Settings, Cancel"_s;
+        u"Couldn’t reset screen recording permission | Allow screen capture for Vesk in your "
+        u"desktop’s settings, then quit and reopen Vesk."_s;
+    const QString openSettings = u"Open Settings"_s;
     const QString alreadyEnabled = u"Already enabled in Settings?"_s;
     const QString reset = u"Reset Permission"_s;
     struct Case {
         const char* name;
-        QStringList answers;
+        bool settingsPage;
         QString resetProgram; // empty: the session keeps no decision to reset
+        QStringList answers;
         QStringList alerts;
         QList<bool> busyAtAlerts;
+        int settingsOpened;
     };
     const QList<Case> cases = {
-        {"cancelled", {}, {}, {required}, {false}},
-        {"reset declined", {alreadyEnabled}, u"true"_s, {required, confirm}, {false, false}},
-        {"reset unavailable", {alreadyEnabled, reset}, {}, {required, confirm, failed}, {false, false, true}},
+        {"nothing to offer", false, {}, {}, {refused}, {false}, 0},
+        {"settings page",
+         true,
+         {},
+         {openSettings},
+         {withSettings + u" | Open Settings, Cancel"_s},
+         {false},
+         1},
+        {"settings page declined", true, {}, {}, {withSettings + u" | Open Settings, Cancel"_s}, {false}, 0},
+        {"reset declined",
+         false,
+         u"true"_s,
+         {alreadyEnabled},
+         {refused + u" | Already enabled in Settings?, Cancel"_s, confirm},
+         {false, false},
+         0},
         {"reset command fails",
-         {alreadyEnabled, reset},
+         false,
          u"false"_s,
-         {required, confirm, failed},
-         {false, false, true}},
-        {"reset succeeds", {alreadyEnabled, reset}, u"true"_s, {required, confirm}, {false, false}},
+         {alreadyEnabled, reset},
+         {refused + u" | Already enabled in Settings?, Cancel"_s, confirm, failed},
+         {false, false, true},
+         0},
+        {"reset fails with a settings page",
+         true,
+         u"false"_s,
+         {alreadyEnabled, reset, openSettings},
+         {withSettings + u" | Open Settings, Already enabled in Settings?, Cancel"_s, confirm,
+          failed + u" | Open Settings, Cancel"_s},
+         {false, false, true},
+         1},
+        {"reset succeeds",
+         false,
+         u"true"_s,
+         {alreadyEnabled, reset},
+         {refused + u" | Already enabled in Settings?, Cancel"_s, confirm},
+         {false, false},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +290,7 @@ TEST(ShellCommands, ARefusedPermissionLeadsToTheResetAndItsFailureAlert) {
         AppController& app = shell.start();
         shell.open(u"A.vesk"_s);
         shell.screenAccess.preflightGrants = false;
+        shell.screenAccess.settingsPage = c.settingsPage;
         shell.settings.setValue(u"hasRequestedScreenRecordingAccess"_s, true);
         if (!c.resetProgram.isEmpty())
             shell.screenAccess.command =
@@ -272,13 +304,14 @@ TEST(ShellCommands, ARefusedPermissionLeadsToTheResetAndItsFailureAlert) {
             busyAtAlerts.append(app.isTaskCaptureInProgress());
         };
 
-        app.captureTaskFromScreen();
+        shell.startCapture();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !app.isTaskCaptureInProgress(); }, 5000));
 
         EXPECT_EQ(shell.shownAlerts(), c.alerts);
         EXPECT_EQ(busyAtAlerts, c.busyAtAlerts)
             << "busy from the confirmed reset until its failure is dismissed";
         EXPECT_TRUE(windowsShownAtFirstAlert);
+        EXPECT_EQ(shell.screenAccess.settingsOpened, c.settingsOpened);
         EXPECT_FALSE(app.isTaskCaptureInProgress());
         EXPECT_EQ(shell.regionSelector.selectionCount, 0) << "no capture starts by itself";
         EXPECT_EQ(shell.contents(u"A.vesk"_s), template3);
@@ -290,7 +323,7 @@ TEST_F(ShellCommandsTest, APermissionRequestedJustNowEndsWithoutAnAlert) {
     open(u"A.vesk"_s);
     const QList<QWidget*> windows = visibleWindows();
     screenAccess.preflightGrants = false;
-    app.captureTaskFromScreen();
+    startCapture();
     EXPECT_EQ(screenAccess.requestCount, 1);
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_FALSE(app.isTaskCaptureInProgress());

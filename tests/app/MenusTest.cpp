@@ -179,7 +179,7 @@ TEST_F(ShellCommandsTest, TheCaptureItemsComeBackWhenTheCaptureEnds) {
     AppController& app = start();
     open(u"A.vesk"_s);
     VeskMenus menus(app);
-    app.captureTaskFromScreen();
+    startCapture();
     ASSERT_FALSE(menus.action(u"Capture Text from Screen"_s)->isEnabled());
     regionSelector.answer(std::nullopt);
     EXPECT_TRUE(menus.action(u"Capture Text from Screen"_s)->isEnabled());

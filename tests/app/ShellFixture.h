@@ -10,6 +10,7 @@
 #include "panel/DocumentWindow.h"
 #include "panel/TabGroupWindow.h"
 #include "platform/CountingSecurityScopedAccess.h"
+#include "platform/HiddenWindows.h"
 #include "platform/ImageClipboard.h"
 #include "platform/InotifyFileObserver.h"
 #include "platform/capture/CommandRunner.h"
@@ -133,6 +134,12 @@ struct Shell : TestDesktop, FakeCaptureServices {
             scheduler.runPending();
             QApplication::processEvents();
         }
+    }
+
+    // The capture command, past the wait for the program's windows to leave the screen.
+    void startCapture() {
+        app().captureTaskFromScreen();
+        scheduler.advanceBy(HiddenWindows::longestWait);
     }
 
     // A started capture through its region and screenshot to the recognition's answer.

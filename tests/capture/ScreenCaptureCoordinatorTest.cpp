@@ -115,9 +115,7 @@ TEST(ScreenCaptureCoordinator, PermissionIsAskedForOnceAndDecidesWhetherTheSelec
         for (const Outcome& outcome : fixture.outcomes) {
             EXPECT_EQ(outcome.outcomeCase(), *c.outcome);
             if (*c.outcome == Outcome::Case::failed) {
-                EXPECT_EQ(errorDescription(outcome),
-                          u"Enable Vesk under the screen-capture privacy settings, then "
-                          u"quit and reopen Vesk before trying again."_s);
+                EXPECT_EQ(errorDescription(outcome), u"Vesk isn’t allowed to read the screen."_s);
             }
         }
         EXPECT_EQ(fixture.screenAccess.requestCount, c.requestCount);

@@ -62,6 +62,22 @@ void FakePortal::setScreenshotError(const QString& errorName) {
     m_screenshotError = errorName;
 }
 
+void FakePortal::holdScreenshotAnswers() {
+    QMutexLocker lock(&m_mutex);
+    m_holdScreenshotAnswers = true;
+}
+
+int FakePortal::heldScreenshotAnswers() const {
+    QMutexLocker lock(&m_mutex);
+    return int(m_heldAnswers.size());
+}
+
+void FakePortal::releaseHeldScreenshotAnswer(int index) {
+    QMutexLocker lock(&m_mutex);
+    const HeldAnswer answer = m_heldAnswers.at(index);
+    respondLater(answer.requestPath, success, answer.results);
+}
+
 QList<PortalShortcut> FakePortal::boundShortcuts() const {
     QMutexLocker lock(&m_mutex);
     return m_bound;
@@ -226,7 +242,10 @@ QDBusObjectPath FakePortal::screenshot(const QVariantMap& options, const QDBusMe
         m_bus.send(call.createErrorReply(m_screenshotError, QStringLiteral("Screenshots are not allowed.")));
         return {};
     }
-    respondLater(path, m_screenshotResponse, screenshotResults());
+    if (m_holdScreenshotAnswers)
+        m_heldAnswers.append({path, screenshotResults()});
+    else
+        respondLater(path, m_screenshotResponse, screenshotResults());
     return QDBusObjectPath(path);
 }
 

@@ -39,6 +39,11 @@ public:
     // the call itself fail.
     void setScreenshotAnswer(uint response, const std::optional<QImage>& picture);
     void setScreenshotError(const QString& errorName);
+    // Keeps the Response of each later Screenshot until `releaseHeldScreenshotAnswer`, like a desktop that
+    // lost the request, or answers very late.
+    void holdScreenshotAnswers();
+    int heldScreenshotAnswers() const;
+    void releaseHeldScreenshotAnswer(int index);
 
     // The shortcuts of the last BindShortcuts, how many binds there were and how many were refused because
     // their session had been bound already.
@@ -103,4 +108,10 @@ private:
     QString m_latestSession;
     QVariantMap m_screenshotOptions;
     QString m_screenshotFile;
+    bool m_holdScreenshotAnswers = false;
+    struct HeldAnswer {
+        QString requestPath;
+        QVariantMap results;
+    };
+    QList<HeldAnswer> m_heldAnswers;
 };

@@ -12,6 +12,7 @@
 #include "platform/capture/TesseractTextRecognizer.h"
 #include "platform/session/SessionBackends.h"
 #include "support/CaptureFakes.h"
+#include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TestDesktop.h"
 
@@ -24,6 +25,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using Outcome = ScreenCaptureCoordinator::Outcome;
 using ErrorCase = ScreenCaptureCoordinator::ScreenCaptureError::Case;
 
@@ -48,6 +50,12 @@ QImage desktopPicture() {
     return picture;
 }
 
+QImage blankPicture() {
+    QImage picture(QGuiApplication::primaryScreen()->geometry().size() * 2, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    return picture;
+}
+
 ScreenSelectionView* shownSelectionView() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* panel = qobject_cast<ScreenSelectionPanel*>(widget); panel && panel->isVisible())
@@ -61,12 +69,12 @@ protected:
     static void TearDownTestSuite() { delete recognizer; }
 
     struct Capture {
-        explicit Capture(PortalCaptureTest& test)
+        explicit Capture(PortalCaptureTest& test) : Capture(test, test.scheduler) {}
+        Capture(PortalCaptureTest& test, Scheduler& scheduler)
             : pieces(SessionBackends(test.m_program).makeScreenCapture()),
-              regionSelector(test.scheduler, pieces.snapshots ? pieces.screenshotter.get() : nullptr),
-              coordinator(test.settings,
-                          {test.scheduler, *pieces.access, regionSelector, *pieces.screenshotter, *recognizer,
-                           test.commandRunner, test.log, pieces.snapshots}) {}
+              regionSelector(scheduler, pieces.snapshots ? pieces.screenshotter.get() : nullptr),
+              coordinator(test.settings, {scheduler, *pieces.access, regionSelector, *pieces.screenshotter,
+                                          *recognizer, test.commandRunner, test.log, pieces.snapshots}) {}
 
         SessionBackends::ScreenCapture pieces;
         ScreenRegionSelectionController regionSelector;
@@ -126,8 +134,8 @@ struct RefusalCase {
     const char* name;
     uint response;
     QString errorName;
-    Outcome::Case outcome;
-    std::optional<ErrorCase> error;
+    ErrorCase error;
+    QString description;
 
     friend void PrintTo(const RefusalCase& example, std::ostream* out) { *out << example.name; }
 };
@@ -145,27 +153,80 @@ TEST_P(PortalCaptureRefusalTest, NoPictureNoOverlayNoText) {
     const auto outcome = outcomeOf(capture);
 
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->outcomeCase(), example.outcome);
-    EXPECT_EQ(outcome->error() ? std::optional(outcome->error()->errorCase()) : std::nullopt, example.error);
-    if (example.error == ErrorCase::permissionDenied) {
-        EXPECT_EQ(
-            outcome->error()->description(),
-            u"The desktop did not let Vesk take a screenshot. Allow screenshots for Vesk in the desktop's "
-            u"privacy settings, then try again."_s);
-    }
+    ASSERT_EQ(outcome->outcomeCase(), Outcome::Case::failed);
+    EXPECT_EQ(outcome->error()->errorCase(), example.error);
+    EXPECT_EQ(outcome->error()->description(), example.description);
     EXPECT_FALSE(backdropInHole.isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortalCaptureRefusalTest,
     ::testing::Values(
-        RefusalCase{"UserCancelled", FakePortal::cancelled, {}, Outcome::Case::cancelled, std::nullopt},
-        RefusalCase{"Refused", FakePortal::ended, {}, Outcome::Case::failed, ErrorCase::permissionDenied},
+        RefusalCase{"DeclinedByTheUser",
+                    FakePortal::cancelled,
+                    {},
+                    ErrorCase::permissionDenied,
+                    u"The screenshot was declined when the desktop asked."_s},
+        // What a desktop whose screenshot tool is missing answers.
+        RefusalCase{"FailedToTakeIt",
+                    FakePortal::ended,
+                    {},
+                    ErrorCase::captureFailed,
+                    u"Vesk couldn’t capture that screen region. The desktop could not take a screenshot."_s},
+        RefusalCase{
+            "AnsweredWithoutAPicture",
+            FakePortal::success,
+            {},
+            ErrorCase::captureFailed,
+            u"Vesk couldn’t capture that screen region. The desktop answered without a screenshot."_s},
         RefusalCase{"AccessDenied", FakePortal::success, u"org.freedesktop.DBus.Error.AccessDenied"_s,
-                    Outcome::Case::failed, ErrorCase::permissionDenied},
+                    ErrorCase::permissionDenied, u"The desktop does not allow Vesk to take screenshots."_s},
         RefusalCase{"PortalFailed", FakePortal::success, u"org.freedesktop.DBus.Error.Failed"_s,
-                    Outcome::Case::failed, ErrorCase::captureFailed}),
+                    ErrorCase::captureFailed,
+                    u"Vesk couldn’t capture that screen region. Screenshots are not allowed."_s}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortalCaptureTest, ALostAnswerEndsTheCaptureInTimeAndTheNextCaptureAsksAfresh) {
+    FakePortal& portal = startPortal();
+    portal.holdScreenshotAnswers();
+    portal.setScreenshotAnswer(FakePortal::success, blankPicture());
+    ManualScheduler manual;
+    Capture capture(*this, manual);
+    std::optional<Outcome> lost;
+    capture.coordinator.captureTask([&](Outcome result) { lost = std::move(result); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.heldScreenshotAnswers() == 1; }));
+    const QString lateFile = portal.screenshotFile();
+
+    manual.advanceBy(ScreenCaptureCoordinator::snapshotAnswerLimit - 1ms);
+    EXPECT_FALSE(lost);
+    manual.advanceBy(1ms);
+    ASSERT_TRUE(lost);
+    ASSERT_EQ(lost->outcomeCase(), Outcome::Case::failed);
+    EXPECT_EQ(
+        lost->error()->description(),
+        u"Vesk couldn’t capture that screen region. The desktop did not answer the screenshot request."_s);
+    EXPECT_FALSE(capture.coordinator.isBusy());
+
+    // The next capture asks the portal again; the first answer, arriving meanwhile, is thrown away with its
+    // file, and the region is read from the new picture.
+    portal.setScreenshotAnswer(FakePortal::success, desktopPicture());
+    std::optional<Outcome> next;
+    capture.coordinator.captureTask([&](Outcome result) { next = std::move(result); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.heldScreenshotAnswers() == 2; }));
+    portal.releaseHeldScreenshotAnswer(0);
+    portal.releaseHeldScreenshotAnswer(1);
+    const auto turn = [&] {
+        manual.advanceBy(ScreenCaptureCoordinator::overlayRemovalPause);
+        return next.has_value() || shownSelectionView();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(turn));
+    ASSERT_TRUE(shownSelectionView());
+    chooseRegion(shownSelectionView());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turn() && next.has_value(); }, 20'000));
+    ASSERT_EQ(next->outcomeCase(), Outcome::Case::captured);
+    EXPECT_EQ(next->capturedText()->title(), u"Buy milk and eggs"_s);
+    EXPECT_FALSE(QFileInfo::exists(lateFile));
+}
 
 TEST_F(PortalCaptureTest, WithoutAPortalCaptureSaysWhy) {
     Capture capture(*this);
@@ -199,9 +260,10 @@ struct Program {
 class PortalShellTest : public PortalTest, public TestDesktop {
 protected:
     bool settleUntil(const std::function<bool()>& condition) {
+        // Time passes for the program as it does for the portal.
         return QTest::qWaitFor(
             [&] {
-                scheduler.runPending();
+                scheduler.advanceBy(10ms);
                 return condition();
             },
             20'000);

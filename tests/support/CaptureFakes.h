@@ -25,9 +25,13 @@ public:
         resetIdentifiers.append(applicationIdentifier);
         return command;
     }
+    bool hasPermissionSettings() const override { return settingsPage; }
+    void openPermissionSettings() override { ++settingsOpened; }
     std::optional<QString> unavailableReason() const override { return unavailable; }
 
     bool preflightGrants = true;
+    bool settingsPage = false;
+    int settingsOpened = 0;
     std::optional<QString> unavailable;
     bool requestGrants = false;
     int requestCount = 0;

@@ -16,10 +16,6 @@ QRect desktopGeometry() {
     return desktop;
 }
 
-const QString refusal =
-    QStringLiteral("The desktop did not let Vesk take a screenshot. Allow screenshots for "
-                   "Vesk in the desktop's privacy settings, then try again.");
-
 bool isRefusal(const QString& errorName) {
     return errorName == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied") ||
            errorName == QStringLiteral("org.freedesktop.portal.Error.NotAllowed");
@@ -34,26 +30,44 @@ PortalScreenshotter::PortalScreenshotter(const QDBusConnection& bus, QObject* pa
 
 void PortalScreenshotter::takeSnapshot(std::function<void(const Answer&)> done) {
     m_snapshot = {};
+    const int request = ++m_latestRequest;
     // Not interactive: the program's own overlay chooses the region, on the picture the portal returns.
     const QVariantMap options{{QStringLiteral("modal"), true}, {QStringLiteral("interactive"), false}};
-    PortalRequest::send(
-        m_bus, interface, QStringLiteral("Screenshot"), {QString()}, options, this,
-        [this, done = std::move(done)](const PortalRequest::Answer& answer) { done(takeAnswer(answer)); });
+    PortalRequest::send(m_bus, interface, QStringLiteral("Screenshot"), {QString()}, options, this,
+                        [this, request, done = std::move(done)](const PortalRequest::Answer& answer) {
+                            // The answer to a request given up on must not replace a newer picture.
+                            if (request != m_latestRequest)
+                                return removeSnapshotFile(answer);
+                            done(takeAnswer(answer));
+                        });
 }
 
 ScreenSnapshotSource::Answer PortalScreenshotter::takeAnswer(const PortalRequest::Answer& answer) {
-    if (!answer.response)
-        return isRefusal(answer.errorName) ? Answer{Result::refused, refusal}
-                                           : Answer{Result::failed, answer.errorMessage};
+    if (!answer.response) {
+        if (isRefusal(answer.errorName))
+            return {Result::refused, QStringLiteral("The desktop does not allow Vesk to take screenshots.")};
+        return {Result::failed, answer.errorMessage};
+    }
+    switch (*answer.response) {
+    case PortalRequest::success:
+        return readSnapshot(answer.results.value(QStringLiteral("uri")).toString());
+    case PortalRequest::cancelled:
+        return {Result::refused, QStringLiteral("The screenshot was declined when the desktop asked.")};
+    default:
+        // The portal names no reason: its screenshot tool may be missing or have failed.
+        return {Result::failed, QStringLiteral("The desktop could not take a screenshot.")};
+    }
+}
+
+void PortalScreenshotter::removeSnapshotFile(const PortalRequest::Answer& answer) {
     const QString uri = answer.results.value(QStringLiteral("uri")).toString();
-    if (*answer.response == PortalRequest::success && !uri.isEmpty())
-        return readSnapshot(uri);
-    if (*answer.response == PortalRequest::cancelled)
-        return {Result::cancelled, {}};
-    return {Result::refused, refusal};
+    if (!uri.isEmpty())
+        QFile::remove(QUrl(uri).toLocalFile());
 }
 
 ScreenSnapshotSource::Answer PortalScreenshotter::readSnapshot(const QString& uri) {
+    if (uri.isEmpty())
+        return {Result::failed, QStringLiteral("The desktop answered without a screenshot.")};
     const QString path = QUrl(uri).toLocalFile();
     m_snapshot = QImage(path);
     // The portal leaves a file per screenshot: the picture is the program's now, and the file only clutter.

@@ -28,7 +28,10 @@ public:
 private:
     Answer takeAnswer(const PortalRequest::Answer& answer);
     Answer readSnapshot(const QString& uri);
+    static void removeSnapshotFile(const PortalRequest::Answer& answer);
 
     QDBusConnection m_bus;
     QImage m_snapshot;
+    // Only the latest request's answer counts; one that came too late is thrown away.
+    int m_latestRequest = 0;
 };

@@ -18,6 +18,10 @@ public:
     // keeps one.
     virtual std::optional<CommandRunner::Command>
     resetCommand(const QString& applicationIdentifier) const = 0;
+    // Whether the desktop has a settings page, known to this program, where the user allows screen capture.
+    virtual bool hasPermissionSettings() const = 0;
+    // Opens that page.
+    virtual void openPermissionSettings() = 0;
     // Why this session offers no way to read the screen at all, as a sentence for the user.
     virtual std::optional<QString> unavailableReason() const = 0;
 };

@@ -8,15 +8,17 @@
 // chosen; the overlay shows it and the region is cut out of it, so the user chooses from what is captured.
 class ScreenSnapshotSource {
 public:
-    enum class Result { taken, cancelled, refused, failed };
+    // `refused`: the user or the desktop's settings said no; `failed`: the picture could not be taken.
+    enum class Result { taken, refused, failed };
     struct Answer {
         Result result;
-        // For the user: why the desktop refused, or what failed.
+        // For the user: who refused, or what failed.
         QString description;
     };
 
     virtual ~ScreenSnapshotSource() = default;
 
-    // `done` runs once, on a later turn of the main queue.
+    // `done` runs at most once, on a later turn of the main queue; a new call supersedes an unanswered one,
+    // whose `done` then never runs.
     virtual void takeSnapshot(std::function<void(const Answer&)> done) = 0;
 };

@@ -12,6 +12,8 @@ public:
     bool preflight() override { return true; }
     bool request() override { return true; }
     std::optional<CommandRunner::Command> resetCommand(const QString&) const override { return std::nullopt; }
+    bool hasPermissionSettings() const override { return false; }
+    void openPermissionSettings() override {}
     std::optional<QString> unavailableReason() const override;
 
 private:

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+class Scheduler;
+
+// Windows the program has just hidden stay on the screen a moment longer: the display server takes them down
+// when it reads the program's requests, and a compositor shows them gone only in its next frame. A picture of
+// the screen taken before that may still show them.
+namespace HiddenWindows {
+
+inline constexpr std::chrono::milliseconds longestWait{100};
+
+// Runs `then` on the main queue once the windows hidden so far are off the screen: the display server has
+// carried out the program's requests (a round trip on X11; Wayland's are sent when the event loop next goes
+// idle) and two frames of the slowest screen have passed, never more than `longestWait`.
+void afterLeavingScreen(Scheduler& scheduler, std::function<void()> then);
+
+} // namespace HiddenWindows
