@@ -2,7 +2,6 @@
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QUuid>
 
 namespace {
@@ -78,19 +77,6 @@ void PortalRequest::finish(const Answer& answer) {
     deleteLater();
     if (auto done = std::exchange(m_done, nullptr); done && m_context)
         done(answer);
-}
-
-std::optional<uint> PortalRequest::interfaceVersion(const QDBusConnection& bus, const QString& interface) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get.setArguments({interface, QStringLiteral("version")});
-    // Asked once at start; a portal that takes longer than this is as good as missing.
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const uint version = reply.arguments().first().value<QDBusVariant>().variant().toUInt(&ok);
-    return ok ? std::optional(version) : std::nullopt;
 }
 
 QString PortalRequest::uniqueToken() {

@@ -37,9 +37,6 @@ public:
                      const QVariantList& arguments, QVariantMap options, QObject* context,
                      std::function<void(const Answer&)> done);
 
-    // The `version` property of the portal's `interface`; none when no portal answers or it lacks it.
-    static std::optional<uint> interfaceVersion(const QDBusConnection& bus, const QString& interface);
-
     // A token for a handle that no other call uses and no other program can guess.
     static QString uniqueToken();
 

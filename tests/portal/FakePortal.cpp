@@ -1,6 +1,7 @@
 #include "FakePortal.h"
 
 #include "FakeGlobalShortcutsAdaptor.h"
+#include "FakeRegistryAdaptor.h"
 #include "FakeScreenshotAdaptor.h"
 #include "FakeSessionObjects.h"
 
@@ -21,6 +22,7 @@ FakePortal::FakePortal(const QDBusConnection& bus) : m_bus(bus) {
     PortalShortcut::registerType();
     new FakeGlobalShortcutsAdaptor(this);
     new FakeScreenshotAdaptor(this);
+    new FakeRegistryAdaptor(this);
     m_bus.registerObject(portalPath, this);
     m_bus.registerVirtualObject(FakeSessionObjects::root, new FakeSessionObjects(this),
                                 QDBusConnection::SubPath);
@@ -49,6 +51,20 @@ void FakePortal::setBoundIds(const std::optional<QStringList>& ids) {
 void FakePortal::setBindAnswered(bool answered) {
     QMutexLocker lock(&m_mutex);
     m_bindAnswered = answered;
+}
+
+void FakePortal::setRegistryOffered(bool offered) {
+    QMutexLocker lock(&m_mutex);
+    m_registryOffered = offered;
+}
+
+void FakePortal::freeze() {
+    QMetaObject::invokeMethod(
+        this, [this] { m_thawed.acquire(); }, Qt::QueuedConnection);
+}
+
+void FakePortal::thaw() {
+    m_thawed.release();
 }
 
 void FakePortal::setScreenshotAnswer(uint response, const std::optional<QImage>& picture) {
@@ -113,6 +129,11 @@ QStringList FakePortal::tokens() const {
     return m_tokens;
 }
 
+QStringList FakePortal::registeredAppIds() const {
+    QMutexLocker lock(&m_mutex);
+    return m_registeredAppIds;
+}
+
 QVariantMap FakePortal::screenshotOptions() const {
     QMutexLocker lock(&m_mutex);
     return m_screenshotOptions;
@@ -172,6 +193,8 @@ void FakePortal::restart() {
     {
         QMutexLocker lock(&m_mutex);
         m_sessions.clear();
+        m_appIds.clear();
+        m_callers.clear();
     }
     m_bus.unregisterService(portalService);
     registerName();
@@ -184,6 +207,11 @@ QDBusObjectPath FakePortal::createSession(const QVariantMap& options, const QDBu
         QStringLiteral("%1/%2/%3")
             .arg(FakeSessionObjects::root, call.service().mid(1).replace(u'.', u'_'), token);
     QMutexLocker lock(&m_mutex);
+    if (m_registryOffered && !m_appIds.contains(call.service())) {
+        failCall(call, QStringLiteral("org.freedesktop.portal.Error.NotAllowed"),
+                 QStringLiteral("An app id is required"));
+        return {};
+    }
     m_tokens.append(token);
     ++m_sessionCount;
     m_sessions.insert(session, false);
@@ -238,8 +266,7 @@ QDBusObjectPath FakePortal::screenshot(const QVariantMap& options, const QDBusMe
     QMutexLocker lock(&m_mutex);
     m_screenshotOptions = options;
     if (!m_screenshotError.isEmpty()) {
-        call.setDelayedReply(true);
-        m_bus.send(call.createErrorReply(m_screenshotError, QStringLiteral("Screenshots are not allowed.")));
+        failCall(call, m_screenshotError, QStringLiteral("Screenshots are not allowed."));
         return {};
     }
     if (m_holdScreenshotAnswers)
@@ -261,11 +288,29 @@ QVariantMap FakePortal::screenshotResults() {
     return {{QStringLiteral("uri"), QUrl::fromLocalFile(m_screenshotFile).toString()}};
 }
 
+void FakePortal::registerApp(const QString& appId, const QDBusMessage& call) {
+    QMutexLocker lock(&m_mutex);
+    if (!m_registryOffered)
+        return failCall(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                        QStringLiteral("No such interface"));
+    if (m_appIds.contains(call.service()) || m_callers.contains(call.service()))
+        return failCall(call, QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                        QStringLiteral("Connection already associated with an application ID"));
+    m_appIds.insert(call.service(), appId);
+    m_registeredAppIds.append(appId);
+}
+
+void FakePortal::failCall(const QDBusMessage& call, const QString& errorName, const QString& message) {
+    call.setDelayedReply(true);
+    m_bus.send(call.createErrorReply(errorName, message));
+}
+
 QString FakePortal::requestPath(const QDBusMessage& call, const QVariantMap& options) {
     const QString token = options.value(QStringLiteral("handle_token"), QStringLiteral("fake")).toString();
     {
         QMutexLocker lock(&m_mutex);
         m_tokens.append(token);
+        m_callers.insert(call.service());
     }
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
         .arg(call.service().mid(1).replace(u'.', u'_'), token);

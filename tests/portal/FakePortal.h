@@ -9,14 +9,17 @@
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QSemaphore>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
 // The desktop portal as the tests script it: global shortcuts and screenshots, with request objects that
 // answer through Response and sessions whose shortcuts report Activated and Deactivated. Like the real
-// portals it takes one BindShortcuts per session, and its sessions end with it. It runs on a thread of its
-// own, so the program may wait for it in a blocking call; the test's settings and what the portal received
-// are guarded for either thread.
+// portals it takes one BindShortcuts per session, and its sessions end with it; like the newer ones it makes
+// no shortcut session for a program that did not register its application id before its first call. It runs
+// on a thread of its own, so the program may wait for it in a blocking call; the test's settings and what the
+// portal received are guarded for either thread.
 class FakePortal final : public QObject {
     Q_OBJECT
 
@@ -35,6 +38,11 @@ public:
     void setBoundIds(const std::optional<QStringList>& ids);
     // Whether BindShortcuts answers at all.
     void setBindAnswered(bool answered);
+    // Whether the host application registry is there (a newer portal) or not (an older one).
+    void setRegistryOffered(bool offered);
+    // Stops answering anything until thawed, like a portal stuck on its backends.
+    void freeze();
+    void thaw();
     // How Screenshot answers: the picture on success, none to answer without a picture; an error name makes
     // the call itself fail.
     void setScreenshotAnswer(uint response, const std::optional<QImage>& picture);
@@ -57,6 +65,8 @@ public:
     int answerCount() const;
     // Every handle token the program sent.
     QStringList tokens() const;
+    // The application ids registered, in order.
+    QStringList registeredAppIds() const;
     // The options of the last Screenshot, and the file its picture was written to.
     QVariantMap screenshotOptions() const;
     QString screenshotFile() const;
@@ -78,6 +88,7 @@ public:
     // Ends a session; `notify` sends its Closed signal, as the desktop does when it ends one on its own.
     void closeSession(const QString& session, bool notify = false);
     QDBusObjectPath screenshot(const QVariantMap& options, const QDBusMessage& call);
+    void registerApp(const QString& appId, const QDBusMessage& call);
 
 private:
     QString requestPath(const QDBusMessage& call, const QVariantMap& options);
@@ -87,6 +98,7 @@ private:
     QVariantMap screenshotResults();
     void sendShortcutSignal(const QString& name, const QString& id);
     void registerName();
+    void failCall(const QDBusMessage& call, const QString& errorName, const QString& message);
 
     QDBusConnection m_bus;
     mutable QMutex m_mutex;
@@ -103,6 +115,12 @@ private:
     int m_sessionCount = 0;
     int m_answerCount = 0;
     QStringList m_tokens;
+    bool m_registryOffered = true;
+    // The application id of each caller that registered, and every caller that made another call.
+    QHash<QString, QString> m_appIds;
+    QStringList m_registeredAppIds;
+    QSet<QString> m_callers;
+    QSemaphore m_thawed;
     // Each open session, and whether it has been bound.
     QHash<QString, bool> m_sessions;
     QString m_latestSession;

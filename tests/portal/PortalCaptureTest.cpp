@@ -71,11 +71,18 @@ protected:
     struct Capture {
         explicit Capture(PortalCaptureTest& test) : Capture(test, test.scheduler) {}
         Capture(PortalCaptureTest& test, Scheduler& scheduler)
-            : pieces(SessionBackends(test.m_program).makeScreenCapture()),
+            : backends(test.m_program), pieces(backends.makeScreenCapture()),
               regionSelector(scheduler, pieces.snapshots ? pieces.screenshotter.get() : nullptr),
               coordinator(test.settings, {scheduler, *pieces.access, regionSelector, *pieces.screenshotter,
-                                          *recognizer, test.commandRunner, test.log, pieces.snapshots}) {}
+                                          *recognizer, test.commandRunner, test.log, pieces.snapshots}) {
+            // The portal is asked without waiting for it; until it answers a capture is turned down.
+            EXPECT_EQ(coordinator.unavailableReason(), stillAsking);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return coordinator.unavailableReason() != stillAsking; }));
+        }
 
+        static inline const std::optional<QString> stillAsking =
+            u"Vesk is still asking the desktop about screenshots; try again in a moment."_s;
+        SessionBackends backends;
         SessionBackends::ScreenCapture pieces;
         ScreenRegionSelectionController regionSelector;
         ScreenCaptureCoordinator coordinator;
@@ -231,7 +238,6 @@ TEST_F(PortalCaptureTest, ALostAnswerEndsTheCaptureInTimeAndTheNextCaptureAsksAf
 TEST_F(PortalCaptureTest, WithoutAPortalCaptureSaysWhy) {
     Capture capture(*this);
 
-    EXPECT_FALSE(capture.pieces.snapshots);
     EXPECT_EQ(capture.coordinator.unavailableReason(),
               u"Capturing screen text needs an X11 session: this desktop offers no screenshot portal."_s);
 }

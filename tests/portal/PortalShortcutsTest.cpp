@@ -23,7 +23,8 @@ constexpr int controlOption = CarbonModifier::control | CarbonModifier::option;
 class PortalShortcutsTest : public PortalTest {
 protected:
     std::unique_ptr<GlobalShortcuts> makeShortcuts() {
-        auto shortcuts = SessionBackends(m_program).makeGlobalShortcuts(
+        m_backends = std::make_unique<SessionBackends>(m_program);
+        auto shortcuts = m_backends->makeGlobalShortcuts(
             m_settings, m_scheduler,
             {{togglePanel, QStringLiteral("Show or hide the Vesk panel")},
              {captureScreenTask, QStringLiteral("Capture screen text as a new item")}});
@@ -55,6 +56,7 @@ protected:
     QTemporaryDir m_folder;
     QSettings m_settings{m_folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     ManualScheduler m_scheduler;
+    std::unique_ptr<SessionBackends> m_backends;
     int m_toggles = 0;
     int m_captures = 0;
 };
@@ -62,7 +64,6 @@ protected:
 TEST_F(PortalShortcutsTest, BindsBothShortcutsOnceAndRunsAnActionOnceOnItsRelease) {
     FakePortal& portal = startPortal();
     const auto shortcuts = makeShortcuts();
-    ASSERT_TRUE(dynamic_cast<PortalGlobalShortcuts*>(shortcuts.get()));
     QSignalSpy problems(shortcuts.get(), &GlobalShortcuts::problemChanged);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal.bindCount() == 1; }));
@@ -281,8 +282,54 @@ INSTANTIATE_TEST_SUITE_P(
             "InAPartialAnswer", std::nullopt, {}, std::nullopt, QStringList{captureScreenTask}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PortalShortcutsTest, StartingDoesNotWaitForAPortalThatIsSlowToAnswer) {
+    FakePortal& portal = startPortal();
+    portal.freeze();
+
+    const auto shortcuts = makeShortcuts();
+    EXPECT_EQ(shortcuts->displayText(captureScreenTask),
+              globalShortcutDisplayText(GlobalShortcut{1, controlOption}));
+    EXPECT_EQ(shortcuts->problem(captureScreenTask), std::nullopt);
+
+    portal.thaw();
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+}
+
+struct RegistryCase {
+    const char* name;
+    bool offered;
+    QStringList registered;
+
+    friend void PrintTo(const RegistryCase& example, std::ostream* out) { *out << example.name; }
+};
+
+class PortalRegistryTest : public PortalShortcutsTest, public ::testing::WithParamInterface<RegistryCase> {};
+
+TEST_P(PortalRegistryTest, TheAppIdIsRegisteredFirstWhereThePortalTakesIt) {
+    const RegistryCase& example = GetParam();
+    FakePortal& portal = startPortal();
+    portal.setRegistryOffered(example.offered);
+    const auto shortcuts = makeShortcuts();
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+
+    // A portal that starts again knows no id.
+    portal.restart();
+    ASSERT_TRUE(setUpsAnswered(portal, 2));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+    EXPECT_EQ(portal.registeredAppIds(), example.registered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortalRegistryTest,
+    ::testing::Values(RegistryCase{"NewerPortal", true, {QStringLiteral("vesk"), QStringLiteral("vesk")}},
+                      RegistryCase{"OlderPortal", false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PortalShortcutsTest, WithoutAPortalEveryShortcutSaysWhy) {
     const auto shortcuts = makeShortcuts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shortcuts->unavailableReason().has_value(); }));
 
     for (const QString& name : {togglePanel, captureScreenTask})
         EXPECT_EQ(

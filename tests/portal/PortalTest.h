@@ -3,6 +3,7 @@
 #include "FakePortal.h"
 #include "PrivateSessionBus.h"
 
+#include <QGuiApplication>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,9 +15,12 @@ protected:
     PortalTest() {
         qputenv("XDG_SESSION_TYPE", "wayland");
         qputenv("WAYLAND_DISPLAY", "wayland-test");
+        QGuiApplication::setDesktopFileName(QStringLiteral("vesk"));
         EXPECT_TRUE(m_bus.isRunning()) << "dbus-daemon did not start";
     }
     ~PortalTest() override {
+        if (m_portal)
+            m_portal->thaw();
         m_portalThread.quit();
         m_portalThread.wait();
     }

@@ -1,24 +1,23 @@
 #include "platform/session/SessionBackends.h"
 
-#include "platform/PortalRequest.h"
+#include "platform/DesktopPortal.h"
 #include "platform/capture/PortalScreenAccess.h"
 #include "platform/capture/PortalScreenshotter.h"
 #include "platform/capture/QtScreenshotter.h"
 #include "platform/capture/X11ScreenAccess.h"
+#include "platform/session/SessionGlobalShortcuts.h"
 #include "platform/shortcuts/PortalGlobalShortcuts.h"
 #include "platform/shortcuts/X11GlobalShortcuts.h"
 
 #include <QGuiApplication>
 
-SessionBackends::SessionBackends(const QDBusConnection& bus) : m_bus(bus), m_wayland(isWaylandSession()) {
-    if (!m_wayland)
-        return;
-    const auto shortcuts = PortalRequest::interfaceVersion(m_bus, PortalGlobalShortcuts::interface);
-    m_shortcutsPortal = shortcuts && *shortcuts >= globalShortcutsPortalVersion;
-    // Version 2 is the first that takes `interactive`: older ones might not leave the choice to the program.
-    const auto screenshot = PortalRequest::interfaceVersion(m_bus, PortalScreenshotter::interface);
-    m_screenshotPortal = screenshot && *screenshot >= screenshotPortalVersion;
+SessionBackends::SessionBackends(const QDBusConnection& bus) : m_bus(bus) {
+    if (isWaylandSession())
+        m_portal = std::make_unique<DesktopPortal>(
+            m_bus, QStringList{PortalGlobalShortcuts::interface, PortalScreenshotter::interface});
 }
+
+SessionBackends::~SessionBackends() = default;
 
 bool SessionBackends::isWaylandSession() {
     if (QGuiApplication::platformName() == QStringLiteral("wayland"))
@@ -31,23 +30,27 @@ bool SessionBackends::isWaylandSession() {
 std::unique_ptr<GlobalShortcuts>
 SessionBackends::makeGlobalShortcuts(QSettings& settings, Scheduler& scheduler,
                                      const QHash<QString, QString>& descriptions) const {
-    if (m_shortcutsPortal)
-        return std::make_unique<PortalGlobalShortcuts>(settings, m_bus, scheduler, descriptions);
-    if (m_wayland)
-        return std::make_unique<X11GlobalShortcuts>(
-            settings, nullptr, QStringLiteral("this desktop offers no global-shortcut portal."));
-    return std::make_unique<X11GlobalShortcuts>(settings);
+    if (!m_portal)
+        return std::make_unique<X11GlobalShortcuts>(settings);
+    const DesktopPortal& portal = *m_portal;
+    return std::make_unique<SessionGlobalShortcuts>(
+        settings, portal,
+        [&settings, &scheduler, &portal, descriptions, bus = m_bus]() -> std::unique_ptr<GlobalShortcuts> {
+            const auto version = portal.version(PortalGlobalShortcuts::interface);
+            if (version && *version >= globalShortcutsPortalVersion)
+                return std::make_unique<PortalGlobalShortcuts>(settings, bus, portal, scheduler,
+                                                               descriptions);
+            return std::make_unique<X11GlobalShortcuts>(
+                settings, nullptr, QStringLiteral("this desktop offers no global-shortcut portal."));
+        });
 }
 
 SessionBackends::ScreenCapture SessionBackends::makeScreenCapture() const {
-    if (m_screenshotPortal) {
-        auto screenshotter = std::make_unique<PortalScreenshotter>(m_bus);
-        ScreenSnapshotSource* snapshots = screenshotter.get();
-        return {std::make_unique<PortalScreenAccess>(), std::move(screenshotter), snapshots};
-    }
-    auto access =
-        m_wayland
-            ? std::make_unique<X11ScreenAccess>(QStringLiteral("this desktop offers no screenshot portal."))
-            : std::make_unique<X11ScreenAccess>();
-    return {std::move(access), std::make_unique<QtScreenshotter>(), nullptr};
+    if (!m_portal)
+        return {std::make_unique<X11ScreenAccess>(), std::make_unique<QtScreenshotter>(), nullptr};
+    // Version 2 is the first that takes `interactive`: older ones might not leave the choice to the program.
+    auto screenshotter = std::make_unique<PortalScreenshotter>(m_bus);
+    ScreenSnapshotSource* snapshots = screenshotter.get();
+    return {std::make_unique<PortalScreenAccess>(*m_portal, screenshotPortalVersion),
+            std::move(screenshotter), snapshots};
 }

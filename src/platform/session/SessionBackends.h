@@ -9,13 +9,16 @@
 #include <QString>
 #include <memory>
 
+class DesktopPortal;
 class QSettings;
 class Scheduler;
 class ScreenSnapshotSource;
 
 // Chooses how the program reaches the keyboard and the screen in this session: X11 grabs and screen reads on
 // X11; on Wayland, where neither is open to clients, the desktop's portals when they answer with what is
-// needed. Where neither works the X11 pieces are used anyway, and they tell the user why nothing works.
+// needed. The portal is asked without waiting for it: the pieces made for a Wayland session take their
+// backends once it has answered. Where neither works the X11 pieces are used anyway, and they tell the user
+// why nothing works. The pieces it makes must not outlive it.
 class SessionBackends {
 public:
     static constexpr uint globalShortcutsPortalVersion = 1;
@@ -29,8 +32,9 @@ public:
         ScreenSnapshotSource* snapshots = nullptr;
     };
 
-    // Decides once, asking the portal on `bus` when the session is Wayland.
+    // Starts asking the portal on `bus` when the session is Wayland.
     explicit SessionBackends(const QDBusConnection& bus = QDBusConnection::sessionBus());
+    ~SessionBackends();
 
     // `descriptions` are what a desktop shows for each shortcut name; `scheduler` times the portal's answers.
     std::unique_ptr<GlobalShortcuts> makeGlobalShortcuts(QSettings& settings, Scheduler& scheduler,
@@ -41,7 +45,6 @@ public:
 
 private:
     QDBusConnection m_bus;
-    bool m_wayland;
-    bool m_shortcutsPortal = false;
-    bool m_screenshotPortal = false;
+    // On Wayland only.
+    std::unique_ptr<DesktopPortal> m_portal;
 };

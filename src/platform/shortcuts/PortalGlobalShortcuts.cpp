@@ -1,5 +1,6 @@
 #include "platform/shortcuts/PortalGlobalShortcuts.h"
 
+#include "platform/DesktopPortal.h"
 #include "platform/LogCategories.h"
 #include "platform/shortcuts/PortalShortcut.h"
 
@@ -34,20 +35,18 @@ void sendClose(const QDBusConnection& bus, const QString& session) {
 const QString PortalGlobalShortcuts::interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 PortalGlobalShortcuts::PortalGlobalShortcuts(QSettings& settings, const QDBusConnection& bus,
-                                             Scheduler& scheduler, QHash<QString, QString> descriptions,
-                                             QObject* parent)
+                                             const DesktopPortal& portal, Scheduler& scheduler,
+                                             QHash<QString, QString> descriptions, QObject* parent)
     : GlobalShortcuts(parent), m_store(settings), m_bus(bus), m_scheduler(scheduler),
-      m_descriptions(std::move(descriptions)),
-      m_portalWatcher(PortalRequest::service, bus, QDBusServiceWatcher::WatchForOwnerChange) {
+      m_descriptions(std::move(descriptions)) {
     PortalShortcut::registerType();
     for (const auto& [name, slot] : {std::pair{"Activated", SLOT(activated(QDBusMessage))},
                                      {"Deactivated", SLOT(deactivated(QDBusMessage))},
                                      {"ShortcutsChanged", SLOT(shortcutsChanged(QDBusMessage))}})
         m_bus.connect(PortalRequest::service, PortalRequest::path, interface, QLatin1String(name), this,
                       slot);
-    connect(
-        &m_portalWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-        [this](const QString&, const QString& oldOwner, const QString&) { portalOwnerChanged(oldOwner); });
+    connect(&portal, &DesktopPortal::vanished, this, &PortalGlobalShortcuts::portalVanished);
+    connect(&portal, &DesktopPortal::returned, this, [this] { queueSetUp(false); });
 }
 
 PortalGlobalShortcuts::~PortalGlobalShortcuts() {
@@ -350,14 +349,10 @@ void PortalGlobalShortcuts::sessionClosed(const QDBusMessage& signal) {
     }
 }
 
-void PortalGlobalShortcuts::portalOwnerChanged(const QString& oldOwner) {
-    // The portal's sessions and unanswered requests end with its process.
-    if (!oldOwner.isEmpty()) {
-        ++m_generation;
-        m_settingUp = false;
-        m_setUpTimeout.cancel();
-        forgetSession();
-    }
-    // Asking at once also starts a portal that the bus starts on demand.
-    queueSetUp(false);
+void PortalGlobalShortcuts::portalVanished() {
+    // Its sessions and unanswered requests ended with it; a new session waits until it is back.
+    ++m_generation;
+    m_settingUp = false;
+    m_setUpTimeout.cancel();
+    forgetSession();
 }

@@ -8,10 +8,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QHash>
 #include <chrono>
 #include <map>
+
+class DesktopPortal;
 
 // The shortcuts of a session whose desktop offers the global-shortcut portal (Wayland), where no client may
 // grab keys. The program binds its shortcuts in a portal session, proposing the stored combinations; the
@@ -29,9 +30,10 @@ public:
     // How long after a press without a release its action runs: some desktops report no release.
     static constexpr std::chrono::milliseconds releaseTimeout{500};
 
-    // `descriptions` are what the desktop shows for each name in its settings.
-    PortalGlobalShortcuts(QSettings& settings, const QDBusConnection& bus, Scheduler& scheduler,
-                          QHash<QString, QString> descriptions, QObject* parent = nullptr);
+    // `descriptions` are what the desktop shows for each name in its settings; `portal` is ready.
+    PortalGlobalShortcuts(QSettings& settings, const QDBusConnection& bus, const DesktopPortal& portal,
+                          Scheduler& scheduler, QHash<QString, QString> descriptions,
+                          QObject* parent = nullptr);
     ~PortalGlobalShortcuts() override;
 
     void define(const QString& name, const GlobalShortcut& initial) override;
@@ -85,14 +87,13 @@ private:
     Q_SLOT void deactivated(const QDBusMessage& signal);
     Q_SLOT void shortcutsChanged(const QDBusMessage& signal);
     Q_SLOT void sessionClosed(const QDBusMessage& signal);
-    void portalOwnerChanged(const QString& oldOwner);
+    void portalVanished();
 
     GlobalShortcutStore m_store;
     QDBusConnection m_bus;
     Scheduler& m_scheduler;
     QHash<QString, QString> m_descriptions;
     std::map<QString, Entry> m_entries;
-    QDBusServiceWatcher m_portalWatcher;
     QString m_session;
     // What the open session was asked to bind; a session takes one bind.
     std::optional<QList<PortalShortcut>> m_sessionShortcuts;
