@@ -16,6 +16,7 @@ namespace {
 class NoPasteboard final : public Pasteboard {
 public:
     std::optional<QString> string() const override { return std::nullopt; }
+    bool holdsText() const override { return false; }
     void setString(const QString&) override {}
 };
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QClipboard>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -91,6 +92,10 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
 
 QAction* VeskMenus::makeAction(const QString& title, const QKeySequence& shortcut,
                                std::function<void()> trigger) {
+    // Paste follows what the clipboard offers, another program's copy or this one's; asked on a later turn,
+    // once the pasteboard has heard of the change too.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &VeskMenus::refresh,
+            Qt::QueuedConnection);
     auto* action = new QAction(title, this);
     action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, [trigger = std::move(trigger)] { trigger(); });

@@ -369,6 +369,30 @@ TEST_F(ShellCommandsTest, WhileTextIsEditedTheEditCommandsActOnTheFocusedField) 
     EXPECT_EQ(pasteboard.text, u"First"_s);
 }
 
+// Paste follows the clipboard's own change notices, and nothing else reads the clipboard: not a change of
+// the list, not a selection step.
+TEST_F(ShellCommandsTest, PasteFollowsTheClipboardWithoutReadingItAtEachChange) {
+    AppController& app = start();
+    open(u"A.vesk"_s, "First\n---\n---\n");
+    VeskMenus menus(app);
+    MenuWindow w(menus);
+    SessionController& session = this->session(u"A.vesk"_s);
+    session.select(SessionSelection::task(session.workingItemIDs().first()));
+    settle();
+    EXPECT_FALSE(menus.action(u"Paste"_s)->isEnabled());
+
+    menus.action(u"Copy"_s)->trigger();
+    emit QGuiApplication::clipboard()->dataChanged(); // as the desktop's clipboard reports the copy
+    settle();
+    ASSERT_TRUE(menus.action(u"Paste"_s)->isEnabled());
+    menus.action(u"Paste"_s)->trigger();
+    session.moveSelectionUp();
+    session.addInboxItem(u"Typed"_s, std::nullopt);
+    settle();
+    EXPECT_EQ(contents(u"A.vesk"_s), QByteArray("First\nFirst\n---\nTyped\n---\n"));
+    EXPECT_EQ(pasteboard.textReads, 1) << "only the paste itself reads the clipboard's text";
+}
+
 TEST_F(ShellCommandsTest, TheTItemMovesTheSelectedTaskByItsKey) {
     AppController& app = start();
     open(u"A.vesk"_s, "A\n---\nP\n---\n");

@@ -176,9 +176,13 @@ TEST_F(SessionEditingTest, CopyCutAndPasteUseTheTaskText) {
 TEST_F(SessionEditingTest, PasteRefusesBlankTextAndKeepsAFilterThatHidesTheNewTask) {
     load({"A"});
     pasteboard.text = "\nbody";
-    EXPECT_FALSE(session.canPasteItemFromClipboard());
+    // Offered from the clipboard's formats, without reading the text; the paste itself finds no title.
+    EXPECT_TRUE(session.canPasteItemFromClipboard());
+    EXPECT_EQ(pasteboard.textReads, 0);
     session.pasteItemFromPasteboard();
     EXPECT_EQ(commits, 0);
+    pasteboard.text.reset();
+    EXPECT_FALSE(session.canPasteItemFromClipboard());
 
     pasteboard.text = "Hidden";
     session.setFilterQuery("A");

@@ -138,3 +138,47 @@ TEST_F(SessionStateTest, AnOpenInlineEditDisablesEveryPerTaskAction) {
 }
 
 } // namespace
+
+// The owner writes the file in `onCommittedChange`: every observer of a committed change must find it saved,
+// and hears of it once.
+TEST_F(SessionStateTest, ObserversHearOfACommittedChangeOnceAndOnlyAfterItsSave) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> change;
+    };
+    const QList<Case> cases = {
+        {"add", [] {}, [&] { session.addInboxItem("New", std::nullopt); }},
+        {"edit",
+         [&] {
+             select("A");
+             session.startEditingSelectedItem();
+             session.updateInlineEditDraft("A2");
+         },
+         [&] { session.commitInlineEdit(); }},
+        {"delete", [] {}, [&] { session.deleteItem(idOf("B")); }},
+        {"paste", [&] { pasteboard.text = "Pasted"; }, [&] { session.pasteItemFromPasteboard(); }},
+        {"undo", [&] { session.deleteItem(idOf("B")); }, [&] { session.undo(); }},
+        {"reorder", [] {}, [&] { session.reorderItem(idOf("C"), TaskSection::inbox, 0, false); }},
+        {"move up", [&] { select("C"); }, [&] { session.moveSelectedItemUp(); }},
+        {"done task back to Pending", [&] { select("D"); },
+         [&] { session.toggleCompletionForSelectedItem(); }},
+        {"animated move",
+         [&] {
+             select("A");
+             session.moveSelectedItemToPending();
+         },
+         [&] { scheduler.runPending(); }},
+    };
+    for (const Case& test : cases) {
+        load({"A"}, {"B", "C"}, {"D"});
+        test.prepare();
+        commits = 0;
+        QList<int> commitsSeen;
+        const QMetaObject::Connection observer =
+            QObject::connect(&session, &SessionController::changed, [&] { commitsSeen.append(commits); });
+        test.change();
+        QObject::disconnect(observer);
+        EXPECT_EQ(commitsSeen, QList<int>({1})) << test.name;
+    }
+}

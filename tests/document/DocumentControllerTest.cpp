@@ -22,7 +22,13 @@ class DocumentControllerTest : public DocumentControllerFixture {};
 
 TEST_F(DocumentControllerTest, EveryCommittedChangeIsWrittenAtOnce) {
     openFile("Work.vesk", "Call Ana\n---\nBuy milk\n---\n");
+    // The save comes first: whatever observes the session finds the change on disk already.
+    QList<QByteArray> seenOnDisk;
+    const QMetaObject::Connection observer = QObject::connect(
+        &session(), &SessionController::changed, [&] { seenOnDisk.append(read(path("Work.vesk"))); });
     session().addInboxItem("Water plants", std::nullopt);
+    QObject::disconnect(observer);
+    EXPECT_EQ(seenOnDisk, QList<QByteArray>({"Call Ana\n---\nWater plants\nBuy milk\n---\n"}));
     EXPECT_EQ(read(path("Work.vesk")), QByteArray("Call Ana\n---\nWater plants\nBuy milk\n---\n"));
     session().undo();
     EXPECT_EQ(read(path("Work.vesk")), QByteArray("Call Ana\n---\nBuy milk\n---\n"));

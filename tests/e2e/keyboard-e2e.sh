@@ -271,8 +271,22 @@ link_click() {
   fi
 }
 
-for name in keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
-  fast_completions drag_keeps_selection link_click; do
+# With nothing on the clipboard, Ctrl+C on a task and Ctrl+V, twice, paste it twice after itself.
+copy_then_paste() {
+  printf 'Call Ana\n---\nBuy milk\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  xdotool key ctrl+c
+  sleep 0.3
+  xdotool key ctrl+v
+  expect_file "$profile/Work.vesk" $'Call Ana\nCall Ana\n---\nBuy milk\n---' "Ctrl+C then Ctrl+V pasted nothing"
+  xdotool key ctrl+v
+  expect_file "$profile/Work.vesk" $'Call Ana\nCall Ana\nCall Ana\n---\nBuy milk\n---' \
+    "a second Ctrl+V pasted nothing"
+}
+
+for name in copy_then_paste keys_after_editor edit_goes_on_at_the_end second_start reactivation \
+  typed_ahead_on_long_list fast_moves fast_completions drag_keeps_selection link_click; do
   run_step "$name"
 done
 

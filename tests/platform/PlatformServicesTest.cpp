@@ -3,10 +3,10 @@
 #include "platform/QtScheduler.h"
 #include "support/QtPrinters.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QApplication>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -26,6 +26,49 @@ TEST_F(PlatformServicesTest, PasteboardReadsAndWritesPlainTextOnly) {
     image->setData("image/png", QByteArray("not text"));
     QGuiApplication::clipboard()->setMimeData(image);
     EXPECT_EQ(pasteboard.string(), std::nullopt);
+}
+
+// Clipboard contents that count what is asked of them.
+class CountingMimeData final : public QMimeData {
+public:
+    bool hasFormat(const QString& format) const override {
+        ++formatQueries;
+        return QMimeData::hasFormat(format);
+    }
+    QStringList formats() const override {
+        ++formatQueries;
+        return QMimeData::formats();
+    }
+    mutable int formatQueries = 0;
+    mutable int contentReads = 0;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        ++contentReads;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+TEST_F(PlatformServicesTest, WhetherTheClipboardHoldsTextIsAskedOfItsFormatsOncePerChange) {
+    ClipboardPasteboard pasteboard;
+    auto* text = new CountingMimeData;
+    text->setText(QString(100000, u'x'));
+    QGuiApplication::clipboard()->setMimeData(text);
+    EXPECT_TRUE(pasteboard.holdsText());
+    const int queries = text->formatQueries;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pasteboard.holdsText());
+    EXPECT_EQ(text->formatQueries, queries);
+    EXPECT_EQ(text->contentReads, 0);
+
+    auto* image = new QMimeData;
+    image->setData("image/png", QByteArray("not text"));
+    QGuiApplication::clipboard()->setMimeData(image);
+    EXPECT_FALSE(pasteboard.holdsText());
+    pasteboard.setString("Copied here");
+    EXPECT_TRUE(pasteboard.holdsText());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(pasteboard.holdsText());
 }
 
 TEST_F(PlatformServicesTest, SchedulerRunsPostedWorkLaterAndSkipsCancelledCalls) {

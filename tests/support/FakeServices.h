@@ -10,9 +10,14 @@
 
 class FakePasteboard final : public Pasteboard {
 public:
-    std::optional<QString> string() const override { return text; }
+    std::optional<QString> string() const override {
+        ++textReads;
+        return text;
+    }
+    bool holdsText() const override { return text.has_value(); }
     void setString(const QString& value) override { text = value; }
     std::optional<QString> text;
+    mutable int textReads = 0;
 };
 
 class FakeLinkOpener final : public LinkOpener {

@@ -5,6 +5,8 @@
 #include "core/session/Pasteboard.h"
 #include "core/session/TaskLinks.h"
 
+#include <utility>
+
 SessionController::SessionController(Scheduler& scheduler, Pasteboard& pasteboard, LinkOpener& linkOpener,
                                      QObject* parent)
     : QObject(parent), m_scheduler(scheduler), m_pasteboard(pasteboard), m_linkOpener(linkOpener) {}
@@ -17,8 +19,10 @@ void SessionController::setInputDraft(const QString& draft) {
     publish(m_inputDraft, draft);
 }
 
+// Set again after every save; only a change is news.
 void SessionController::setEditingBlocked(bool blocked) {
-    publish(m_editingBlocked, blocked);
+    if (blocked != m_editingBlocked)
+        publish(m_editingBlocked, blocked);
 }
 
 void SessionController::setFilterQuery(const QString& query) {
@@ -44,9 +48,28 @@ const IdList& SessionController::canonicalIDs(TaskSection section) const {
     return const_cast<SessionController*>(this)->sectionList(section);
 }
 
+void SessionController::announceChange() {
+    if (m_changeNoticeHoldDepth > 0)
+        m_hasHeldChangeNotice = true;
+    else
+        emit changed();
+}
+
 void SessionController::notifyCommittedChange() {
-    if (onCommittedChange)
+    if (m_changeNoticeHoldDepth > 0)
+        m_hasHeldCommittedChange = true;
+    else if (onCommittedChange)
         onCommittedChange();
+}
+
+// The save first, then one notice for everything the operation changed. An animated list change stays
+// marked until its notice is out.
+void SessionController::releaseHeldChangeNotices() {
+    if (std::exchange(m_hasHeldCommittedChange, false) && onCommittedChange)
+        onCommittedChange();
+    if (std::exchange(m_hasHeldChangeNotice, false))
+        emit changed();
+    m_isApplyingAnimatedListChange = false;
 }
 
 // MARK: - Document exchange
@@ -72,7 +95,7 @@ void SessionController::load(const VeskDocument& document) {
     m_workingItemIDs = std::move(working);
     m_inboxItemIDs = std::move(inbox);
     m_completedItemIDs = std::move(completed);
-    emit changed();
+    announceChange();
     publish(m_inputDraft, QString());
     publish(m_isCreatingNewItem, false);
     publish(m_selection, defaultSelection());
@@ -236,7 +259,7 @@ bool SessionController::canCopySelectedItem() const {
 
 bool SessionController::canPasteItemFromClipboard() const {
     return !m_editingBlocked && !isTextEditingActive() && !hasActiveTaskTransition() &&
-           itemDraftFromPasteboard().has_value();
+           m_pasteboard.holdsText();
 }
 
 bool SessionController::canMoveSelectedItem(int offset) const {

@@ -15,7 +15,8 @@ struct ParsedTaskDraft;
 // The in-memory task list of one open document: its three sections, the selection, the new-item input
 // row, an in-place edit, the transient state of animated moves, the search text and the undo history.
 // Main thread only. Operations whose preconditions fail do nothing; every committed change ends by
-// calling `onCommittedChange`, so the owner can write the file before the operation returns.
+// calling `onCommittedChange`, so the owner can write the file before the operation returns; observers hear
+// of the change only after that.
 class SessionController final : public QObject {
     Q_OBJECT
 
@@ -149,7 +150,8 @@ public:
     static constexpr std::chrono::milliseconds shellClearingDelay{320};
 
 signals:
-    // Emitted after every change of a published field; observers read the new state.
+    // Emitted after every change of a published field; observers read the new state. A committed change
+    // announces itself once, after `onCommittedChange` has run.
     void changed();
 
 private:
@@ -167,10 +169,28 @@ private:
     };
 
     // Publishing.
+    // Held through an operation that may commit: its change notices wait until the change is saved.
+    class ChangeNoticeHold {
+    public:
+        explicit ChangeNoticeHold(SessionController& session) : m_session(session) {
+            ++session.m_changeNoticeHoldDepth;
+        }
+        ~ChangeNoticeHold() {
+            if (--m_session.m_changeNoticeHoldDepth == 0)
+                m_session.releaseHeldChangeNotices();
+        }
+        ChangeNoticeHold(const ChangeNoticeHold&) = delete;
+        ChangeNoticeHold& operator=(const ChangeNoticeHold&) = delete;
+
+    private:
+        SessionController& m_session;
+    };
     template <typename T, typename U> void publish(T& field, U&& value) {
         field = std::forward<U>(value);
-        emit changed();
+        announceChange();
     }
+    void announceChange();
+    void releaseHeldChangeNotices();
     IdList& sectionList(TaskSection section);
     void notifyCommittedChange();
 
@@ -268,4 +288,8 @@ private:
     quint64 m_animatedMoveCount = 0;
     bool m_isApplyingAnimatedListChange = false;
     bool m_isApplyingSelectionStep = false;
+    // While an operation that may commit runs, its notices wait for its save.
+    int m_changeNoticeHoldDepth = 0;
+    bool m_hasHeldChangeNotice = false;
+    bool m_hasHeldCommittedChange = false;
 };

@@ -7,11 +7,12 @@
 #include "core/session/TaskLinks.h"
 
 QUuid SessionController::insertInboxItem(const QString& title, const std::optional<QString>& note) {
+    const ChangeNoticeHold hold(*this);
     recordUndoSnapshot();
     const SessionItem item{QUuid::createUuid(), title, note};
     m_itemsByID.insert(item);
     m_inboxItemIDs.prepend(item.id);
-    emit changed();
+    announceChange();
     publish(m_isCreatingNewItem, false);
     publish(m_inputDraft, QString());
     publish(m_selection, SessionSelection::task(item.id));
@@ -99,9 +100,10 @@ void SessionController::commitInlineEdit() {
         return;
     }
     const QUuid id = item->id;
+    const ChangeNoticeHold hold(*this);
     recordUndoSnapshot();
     m_itemsByID.insert({id, draft->title, draft->note});
-    emit changed();
+    announceChange();
     publish(m_inlineEditState, std::nullopt);
     publish(m_selection, SessionSelection::task(id));
     notifyCommittedChange();
@@ -118,7 +120,7 @@ void SessionController::removeItemCompletely(const QUuid& id) {
     m_itemsByID.remove(id);
     if (m_inlineEditState && m_inlineEditState->itemID == id)
         m_inlineEditState.reset();
-    emit changed();
+    announceChange();
 }
 
 void SessionController::deleteSelectedItem() {
@@ -126,6 +128,7 @@ void SessionController::deleteSelectedItem() {
     if (m_editingBlocked || !id || m_taskAnimations.contains(*id))
         return;
     const SessionSelection next = adjacentSelection(*id, renderedRows());
+    const ChangeNoticeHold hold(*this);
     recordUndoSnapshot();
     removeItemCompletely(*id);
     publish(m_selection, next);
@@ -161,7 +164,7 @@ void SessionController::insertPastedItem(const QUuid& id) {
     } else {
         m_inboxItemIDs.prepend(id);
     }
-    emit changed();
+    announceChange();
 }
 
 void SessionController::pasteItemFromPasteboard() {
@@ -170,6 +173,7 @@ void SessionController::pasteItemFromPasteboard() {
     const auto draft = itemDraftFromPasteboard();
     if (!draft)
         return;
+    const ChangeNoticeHold hold(*this);
     recordUndoSnapshot();
     const SessionItem item{QUuid::createUuid(), draft->title, draft->note};
     m_itemsByID.insert(item);

@@ -17,7 +17,7 @@ void SessionController::restore(const SessionSnapshot& snapshot) {
     m_workingItemIDs = snapshot.workingItemIDs;
     m_inboxItemIDs = snapshot.inboxItemIDs;
     m_completedItemIDs = snapshot.completedItemIDs;
-    emit changed();
+    announceChange();
     endAllTransitions();
     publish(m_inputDraft, snapshot.inputDraft);
     publish(m_isCreatingNewItem, snapshot.isCreatingNewItem);
@@ -33,6 +33,7 @@ void SessionController::stepThroughHistory(QList<SessionSnapshot>& from, QList<S
     if (hasActiveTaskTransition() || from.isEmpty())
         return;
     const SessionSnapshot snapshot = from.takeLast();
+    const ChangeNoticeHold hold(*this);
     to.append(makeSnapshot());
     restore(snapshot);
     notifyCommittedChange();

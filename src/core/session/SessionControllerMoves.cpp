@@ -76,6 +76,7 @@ void SessionController::applyQueuedAnimatedMove() {
     // A task deleted since the move began must not come back as an id without a task.
     if (!move || !m_itemsByID.contains(move->itemID))
         return;
+    const ChangeNoticeHold hold(*this);
     m_isApplyingAnimatedListChange = true;
     m_completionShell.reset();
     removeItemFromCanonicalSections(move->itemID);
@@ -83,8 +84,7 @@ void SessionController::applyQueuedAnimatedMove() {
         sectionList(move->destination).append(move->itemID);
     else
         sectionList(move->destination).prepend(move->itemID);
-    emit changed();
-    m_isApplyingAnimatedListChange = false;
+    announceChange();
     requestSelectionReveal();
     notifyCommittedChange();
 }
@@ -110,6 +110,7 @@ void SessionController::endAllTransitions() {
 
 void SessionController::performTodayToggle(const QUuid& id, TaskSection source,
                                            TodayMoveInsertion insertion) {
+    const ChangeNoticeHold hold(*this);
     applyQueuedAnimatedMove();
     if (canonicalSection(id) != source || m_taskAnimations.contains(id))
         return;
@@ -131,6 +132,7 @@ void SessionController::toggleCompletionForSelectedItem() {
     const auto id = m_selection.taskID();
     if (m_editingBlocked || !id)
         return;
+    const ChangeNoticeHold hold(*this);
     applyQueuedAnimatedMove();
     const auto source = canonicalSection(*id);
     if (!source || m_taskAnimations.contains(*id))
@@ -142,13 +144,13 @@ void SessionController::toggleCompletionForSelectedItem() {
     if (*source == TaskSection::completed) {
         removeItemFromCanonicalSections(*id);
         m_inboxItemIDs.prepend(*id);
-        emit changed();
+        announceChange();
         requestSelectionReveal();
         notifyCommittedChange();
         return;
     }
     m_taskAnimations.insert(*id, TaskAnimationState::completionPreview);
-    emit changed();
+    announceChange();
     QPointer<SessionController> self(this);
     m_scheduler.after(completionPreviewDuration, [self, id = *id, source = *source] {
         if (self)
@@ -162,7 +164,7 @@ void SessionController::beginCompletionMove(const QUuid& id, TaskSection source)
         return;
     applyQueuedAnimatedMove();
     m_taskAnimations.remove(id);
-    emit changed();
+    announceChange();
     beginShell(*m_itemsByID.find(id), source, true);
     queueAnimatedMove(id, TaskSection::completed, TodayMoveInsertion::top);
     clearShellLater(id);
@@ -228,10 +230,11 @@ void SessionController::moveSelectedItem(int offset) {
     const qsizetype target = index + offset;
     if (target < 0 || target >= list.size())
         return;
+    const ChangeNoticeHold hold(*this);
     recordUndoSnapshot();
     list.replace(index, list.at(target));
     list.replace(target, id);
-    emit changed();
+    announceChange();
     requestSelectionReveal();
     notifyCommittedChange();
 }
@@ -247,10 +250,11 @@ void SessionController::reorderItem(const QUuid& id, TaskSection section, qsizet
     const qsizetype target = std::clamp<qsizetype>(index, 0, list.size() - 1);
     if (target == current)
         return;
+    const ChangeNoticeHold hold(*this);
     recordUndoSnapshot();
     list.removeAll(id);
     list.insert(target, id);
-    emit changed();
+    announceChange();
     if (!preserveSelection)
         publish(m_selection, SessionSelection::task(id));
     requestSelectionReveal();

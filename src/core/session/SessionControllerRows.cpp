@@ -273,6 +273,7 @@ void SessionController::restoreSelectionIfPossible(const SessionSelection& previ
 
 void SessionController::performForItemWhilePreservingSelection(const QUuid& id,
                                                                const std::function<void()>& action) {
+    const ChangeNoticeHold hold(*this);
     const SessionSelection previous = m_selection;
     publish(m_selection, SessionSelection::task(id));
     action();
