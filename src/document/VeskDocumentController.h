@@ -82,6 +82,16 @@ public:
     void prepareForDisposal();
     void handleSafeSyncPoint();
 
+    // While the state blocks editing: the two ways back to a list that is saved.
+    void reloadFromDisk();
+    void saveToNewFile();
+    // Whether closing the window would lose what the session holds: it can no longer be saved, and its file
+    // does not hold it.
+    bool holdsChangesNotOnDisk() const;
+    // Asked before the window closes: what is not on disk is saved to a new file, or given up, only when the
+    // user says so. False keeps the window open.
+    bool confirmClose();
+
     // The colour a file gets, the same for a path in every run whatever the case of its letters.
     static SystemColor documentColor(const QString& path);
     static quint64 stableHash(const QString& text);

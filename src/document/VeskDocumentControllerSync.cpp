@@ -17,9 +17,14 @@ namespace {
 const QString conflictText =
     QStringLiteral("This file changed outside Vesk. Reload from disk to discard Vesk’s "
                    "current session, or save the current session to a new file.");
-const QString reloadFromDisk = QStringLiteral("Reload from Disk");
-const QString saveToNewFile = QStringLiteral("Save to New File…");
-const QString cancel = QStringLiteral("Cancel");
+const QString reloadFromDiskButton = QStringLiteral("Reload from Disk");
+const QString saveToNewFileButton = QStringLiteral("Save to New File…");
+const QString closeWithoutSavingButton = QStringLiteral("Close Without Saving");
+const QString cancelButton = QStringLiteral("Cancel");
+const QString unsavedChangesTitle = QStringLiteral("This list has changes that aren’t in its file");
+const QString unsavedChangesText =
+    QStringLiteral("“%1” no longer matches this list, so its changes weren’t saved. Save them to a new file, "
+                   "or close the window and lose them.");
 
 // Keeps the recovery-alert flag raised for the alert and the action chosen in it.
 class RecoveryAlertScope {
@@ -156,7 +161,7 @@ void VeskDocumentController::presentConflictAlertIfNeeded(const std::optional<QS
     // Return must not throw the session away: it may be a key typed for the task list just before the alert.
     const int answer = m_alerts.runModal({fileProblemTitle,
                                           messageOverride.value_or(conflictText),
-                                          {reloadFromDisk, saveToNewFile, cancel},
+                                          {reloadFromDiskButton, saveToNewFileButton, cancelButton},
                                           2});
     if (answer == 0)
         reloadFromDiskDiscardingCurrentSession();
@@ -168,8 +173,52 @@ void VeskDocumentController::presentUnavailableAlertIfNeeded(const QString& mess
     if (m_isPresentingRecoveryAlert)
         return;
     RecoveryAlertScope scope(m_isPresentingRecoveryAlert);
-    if (m_alerts.runModal({fileProblemTitle, message, {saveToNewFile, cancel}}) == 0)
+    if (m_alerts.runModal({fileProblemTitle, message, {saveToNewFileButton, cancelButton}}) == 0)
         saveRecoveryDocumentToNewFile();
+}
+
+// MARK: - The blocked state's ways out
+
+void VeskDocumentController::reloadFromDisk() {
+    if (m_isPresentingRecoveryAlert || !blocksEditing(m_syncState))
+        return;
+    RecoveryAlertScope scope(m_isPresentingRecoveryAlert);
+    reloadFromDiskDiscardingCurrentSession();
+}
+
+void VeskDocumentController::saveToNewFile() {
+    if (m_isPresentingRecoveryAlert || !blocksEditing(m_syncState))
+        return;
+    RecoveryAlertScope scope(m_isPresentingRecoveryAlert);
+    saveRecoveryDocumentToNewFile();
+}
+
+bool VeskDocumentController::holdsChangesNotOnDisk() const {
+    if (!blocksEditing(m_syncState))
+        return false;
+    // Gone, unreadable, no longer a list, or a write that failed: the file holds nothing of the session.
+    if (m_syncState == SyncState::unavailable || !m_lastPersistedLists)
+        return true;
+    return m_sessionController.recoveryDocument() != m_lastPersistedLists->document();
+}
+
+bool VeskDocumentController::confirmClose() {
+    if (m_isPresentingRecoveryAlert)
+        return false;
+    if (!holdsChangesNotOnDisk())
+        return true;
+    RecoveryAlertScope scope(m_isPresentingRecoveryAlert);
+    const QString name = m_selectedFileURL ? QFileInfo(*m_selectedFileURL).fileName() : QString();
+    const int answer = m_alerts.runModal({unsavedChangesTitle,
+                                          unsavedChangesText.arg(name),
+                                          {saveToNewFileButton, closeWithoutSavingButton, cancelButton},
+                                          2});
+    if (answer == 1)
+        return true;
+    if (answer != 0)
+        return false;
+    saveRecoveryDocumentToNewFile();
+    return m_syncState == SyncState::inSync;
 }
 
 void VeskDocumentController::reloadFromDiskDiscardingCurrentSession() {

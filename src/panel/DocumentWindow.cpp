@@ -1,5 +1,6 @@
 #include "panel/DocumentWindow.h"
 
+#include "panel/FileMismatchBar.h"
 #include "panel/TabGroupWindow.h"
 
 #include <QLineEdit>
@@ -11,7 +12,8 @@ constexpr int searchFieldWidth = 220;
 }
 
 DocumentWindow::DocumentWindow(QWidget* content, QWidget* parent)
-    : QWidget(parent), m_toolbar(new QToolBar(this)), m_searchField(new QLineEdit(this)), m_content(content) {
+    : QWidget(parent), m_toolbar(new QToolBar(this)), m_searchField(new QLineEdit(this)),
+      m_fileMismatchBar(new FileMismatchBar(this)), m_content(content) {
     m_toolbar->setObjectName(QStringLiteral("VeskToolbar"));
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
@@ -31,6 +33,8 @@ DocumentWindow::DocumentWindow(QWidget* content, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
+    m_fileMismatchBar->hide();
+    layout->addWidget(m_fileMismatchBar);
     content->setParent(this);
     layout->addWidget(content, 1);
 }

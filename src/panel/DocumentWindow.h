@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class FileMismatchBar;
 class QLineEdit;
 class QToolBar;
 class TabGroupWindow;
@@ -15,6 +16,8 @@ public:
     explicit DocumentWindow(QWidget* content, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_searchField; }
+    // Hidden while the list can be saved.
+    FileMismatchBar* fileMismatchBar() const { return m_fileMismatchBar; }
     QWidget* content() const { return m_content; }
     // The top-level window hosting this page as a tab, if any.
     TabGroupWindow* tabGroup() const;
@@ -36,6 +39,7 @@ signals:
 private:
     QToolBar* m_toolbar;
     QLineEdit* m_searchField;
+    FileMismatchBar* m_fileMismatchBar;
     QWidget* m_content;
     QString m_title;
     QString m_subtitle;

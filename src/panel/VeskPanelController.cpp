@@ -4,6 +4,7 @@
 #include "core/session/SessionController.h"
 #include "document/VeskDocumentController.h"
 #include "panel/DocumentWindow.h"
+#include "panel/FileMismatchBar.h"
 #include "panel/TabGroupWindow.h"
 #include "panel/VeskPanelRootView.h"
 
@@ -52,6 +53,10 @@ void VeskPanelController::makePanel() {
     connect(m_panel, &DocumentWindow::closeRequested, this, &VeskPanelController::windowShouldClose);
     connect(m_panel, &DocumentWindow::didBecomeKey, this, &VeskPanelController::windowDidBecomeKey);
     connect(m_panel, &DocumentWindow::didResignKey, this, &VeskPanelController::windowDidResignKey);
+    connect(m_panel->fileMismatchBar(), &FileMismatchBar::reloadRequested, &m_documentController,
+            &VeskDocumentController::reloadFromDisk);
+    connect(m_panel->fileMismatchBar(), &FileMismatchBar::saveToNewFileRequested, &m_documentController,
+            &VeskDocumentController::saveToNewFile);
     QLineEdit* field = m_panel->searchField();
     field->setText(m_documentController.sessionController().filterQuery());
     field->installEventFilter(this);
@@ -225,7 +230,8 @@ void VeskPanelController::refreshDisplayedMetadata() {
 // MARK: - Delegate answers
 
 bool VeskPanelController::windowShouldClose() {
-    emit closeRequested();
+    if (m_documentController.confirmClose())
+        emit closeRequested();
     return false;
 }
 
@@ -247,6 +253,8 @@ void VeskPanelController::windowDidResignKey() {
 void VeskPanelController::refreshToolbarState() {
     if (!m_panel)
         return;
+    m_panel->fileMismatchBar()->setVisible(
+        VeskDocumentController::blocksEditing(m_documentController.syncState()));
     QLineEdit* field = m_panel->searchField();
     const QString& query = m_documentController.sessionController().filterQuery();
     if (!field->hasFocus() && field->text() != query)

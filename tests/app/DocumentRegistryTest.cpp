@@ -3,11 +3,13 @@
 #include "app/DocumentRegistry.h"
 
 #include "panel/DocumentWindow.h"
+#include "panel/FileMismatchBar.h"
 #include "panel/TabGroupWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestDesktop.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -74,6 +76,41 @@ TEST_F(DocumentRegistryTest, AWindowAskedToCloseLetsItsDocumentGoAtOnce) {
         EXPECT_EQ(kept.panelController->tabbedWindowsInDisplayOrder().size(), 1);
         registry->close(kept.documentController->id());
     }
+}
+
+// After Cancel in the outside-change alert the list is read-only and only in memory: the window says so
+// under its search field and offers the ways out, and asks before it closes.
+TEST_F(DocumentRegistryTest, AListThatNoLongerMatchesItsFileShowsItAndAsksBeforeItsWindowCloses) {
+    const DocumentContext context = open("A.vesk");
+    VeskDocumentController& document = *context.documentController;
+    DocumentWindow* page = context.panelController->panel();
+    FileMismatchBar* bar = page->fileMismatchBar();
+    EXPECT_FALSE(bar->isVisibleTo(page));
+    document.sessionController().beginAddingNewItem("Buy bread");
+    QFile outside(folder.filePath("A.vesk"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("A\nOutside\n---\n---\n");
+    outside.close();
+    document.handleSafeSyncPoint();
+    ASSERT_EQ(document.syncState(), VeskDocumentController::SyncState::externallyModifiedConflicted);
+    EXPECT_TRUE(bar->isVisibleTo(page));
+
+    TabGroupWindow* group = page->tabGroup();
+    group->close();
+    ASSERT_FALSE(context.documentController.isNull()) << "Cancel keeps the window";
+    EXPECT_EQ(alerts.shown.last().buttons,
+              QStringList({"Save to New File…", "Close Without Saving", "Cancel"}));
+
+    panels.nextSaveLocation = folder.filePath("Rescued.vesk");
+    QTest::mouseClick(bar->saveToNewFileButton(), Qt::LeftButton);
+    QFile rescued(folder.filePath("Rescued.vesk"));
+    ASSERT_TRUE(rescued.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rescued.readAll(), QByteArray("A\n---\nBuy bread\n---\n"));
+    EXPECT_FALSE(bar->isVisibleTo(page));
+    const qsizetype asked = alerts.shown.size();
+    group->close();
+    EXPECT_TRUE(context.documentController.isNull()) << "saved: it closes without asking";
+    EXPECT_EQ(alerts.shown.size(), asked);
 }
 
 } // namespace

@@ -293,6 +293,66 @@ TEST_F(DocumentControllerTest, SaveToNewFileRefusesTheRefusedFileAndReadOnlyTarg
     EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A\n---\nB\n---\n"));
 }
 
+// After Cancel in the conflict alert the list stays read-only and only in memory: closing its window asks
+// first, and only Close Without Saving or a finished Save to New File let it close.
+TEST_F(DocumentControllerTest, ClosingAListThatIsNotOnDiskAsksFirst) {
+    const QStringList closeButtons = {"Save to New File…", "Close Without Saving", "Cancel"};
+    struct Case {
+        QStringList answers;
+        std::optional<QString> saveLocation;
+        bool closes;
+    };
+    const QList<Case> cases = {
+        {{"Cancel"}, std::nullopt, false},
+        {{"<dismissed>"}, std::nullopt, false},
+        {{"Save to New File…"}, std::nullopt, false}, // the save panel cancelled
+        {{"Close Without Saving"}, std::nullopt, true},
+        {{"Save to New File…"}, path("Rescued.vesk"), true},
+    };
+    for (const Case& test : cases) {
+        openFile("Work.vesk", "A\n---\n---\n");
+        EXPECT_TRUE(controller->confirmClose()) << "in sync, nothing to lose";
+        write(path("Work.vesk"), "A\nOutside\n---\n---\n");
+        session().addInboxItem("Local", std::nullopt); // the conflict alert, answered Cancel
+        ASSERT_TRUE(controller->holdsChangesNotOnDisk());
+        alerts.shown.clear();
+        alerts.answers = test.answers;
+        panels.nextSaveLocation = test.saveLocation;
+        EXPECT_EQ(controller->confirmClose(), test.closes) << test.answers.join(",").toStdString();
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].message, "This list has changes that aren’t in its file");
+        EXPECT_EQ(alerts.shown[0].buttons, closeButtons);
+        EXPECT_EQ(alerts.shown[0].buttons.value(alerts.shown[0].defaultButton), "Cancel");
+        EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\nOutside\n---\n---\n"));
+        if (test.saveLocation) {
+            EXPECT_EQ(read(*test.saveLocation), QByteArray("A\n---\nLocal\n---\n"));
+        }
+        controller->prepareForDisposal();
+        controller = std::make_unique<VeskDocumentController>(documentServices());
+    }
+}
+
+// The line under the search field offers the alert's two ways out for as long as the list is read-only.
+TEST_F(DocumentControllerTest, TheBlockedStateKeepsItsWaysOutAfterTheAlert) {
+    openFile("Work.vesk", "A\n---\n---\n");
+    write(path("Work.vesk"), "A\nOutside\n---\n---\n");
+    session().addInboxItem("Local", std::nullopt);
+    ASSERT_EQ(controller->syncState(), SyncState::externallyModifiedConflicted);
+    panels.nextSaveLocation = path("Rescued.vesk");
+    controller->saveToNewFile();
+    EXPECT_EQ(read(path("Rescued.vesk")), QByteArray("A\n---\nLocal\n---\n"));
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_FALSE(controller->holdsChangesNotOnDisk());
+
+    write(path("Rescued.vesk"), "Outside again\n---\n---\n");
+    session().addInboxItem("Lost", std::nullopt);
+    ASSERT_EQ(controller->syncState(), SyncState::externallyModifiedConflicted);
+    controller->reloadFromDisk();
+    EXPECT_EQ(controller->syncState(), SyncState::inSync);
+    EXPECT_EQ(titles(TaskSection::working), QStringList({"Outside again"}));
+    EXPECT_EQ(alerts.shown.size(), 2) << "the ways out ask nothing more";
+}
+
 TEST_F(DocumentControllerTest, TheConflictAlertDefaultsToKeepingTheSession) {
     openFile("Work.vesk", "A\n---\n---\n");
     write(path("Work.vesk"), "A\nOutside\n---\n---\n");

@@ -105,6 +105,9 @@ run_step() {
 first_next_row_y=105
 first_pending_row_y=185
 row_pitch=40
+# The Save to New File… button of the line shown under the search field of a list that no longer matches
+# its file.
+save_to_new_file_button_y=103
 pending_row_y() { echo $((first_pending_row_y + row_pitch * $1)); }
 
 # Adding a task, moving the selection, opening and closing the editor, deleting and switching tabs, one
@@ -285,8 +288,52 @@ copy_then_paste() {
     "a second Ctrl+V pasted nothing"
 }
 
-for name in copy_then_paste keys_after_editor edit_goes_on_at_the_end second_start reactivation \
-  typed_ahead_on_long_list fast_moves fast_completions drag_keeps_selection link_click; do
+# After Cancel in the alert about another program's change, the list is read-only and only in memory:
+# Ctrl+W asks before closing it, and the line under the search field saves it, the typed task with it, to a
+# new file.
+close_after_outside_change() {
+  printf 'Call Ana\n---\nBuy milk\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "Buy bread"
+  start xmessage -title "Editor" "Editor"
+  activate "Editor"
+  sed -i 's/Buy milk/Buy oat milk/' "$profile/Work.vesk"
+  # The alert takes the keys as soon as the window is back.
+  xdotool windowactivate "$(window_id "Work — 1 next")" >/dev/null 2>&1 || true
+  wait_for 'visible_window "^Vesk$"' || fail "no alert about the outside change"
+  sleep 0.5 # keys in an alert's first moments are taken for typing ahead
+  xdotool key Escape
+  wait_for '! visible_window "^Vesk$"' || fail "Escape did not cancel the alert"
+  activate "Work — 1 next"
+  xdotool key ctrl+w
+  wait_for 'visible_window "^Vesk$"' ||
+    fail "Ctrl+W gave no warning (the window is $(visible_window "Work — " && echo open || echo closed))"
+  sleep 0.5
+  xdotool key Escape
+  wait_for '! visible_window "^Vesk$"' || fail "Escape did not cancel the question"
+  visible_window "Work — 1 next" || fail "the window closed after the question was cancelled"
+  # The line's buttons sit at its right end, under the search field.
+  activate "Work — 1 next"
+  local window
+  window=$(window_id "Work — 1 next")
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" $((WIDTH - 70)) "$save_to_new_file_button_y" click 1
+  wait_for 'visible_window "Save"' || fail "the line's Save to New File… button showed no file panel"
+  sleep 0.5
+  xdotool key Return
+  expect_file "$profile/Work copy.vesk" $'Call Ana\n---\nBuy bread\nBuy milk\n---' \
+    "Save to New File… did not keep the typed task"
+  holds "$profile/Work.vesk" $'Call Ana\n---\nBuy oat milk\n---' || fail "the changed file was written"
+  activate "Work copy — 1 next"
+  xdotool key ctrl+w
+  wait_for '! visible_window "Work copy — 1 next"' || fail "Ctrl+W did not close the saved list"
+}
+
+for name in copy_then_paste close_after_outside_change keys_after_editor edit_goes_on_at_the_end second_start \
+  reactivation typed_ahead_on_long_list fast_moves fast_completions drag_keeps_selection link_click; do
   run_step "$name"
 done
 

@@ -1,0 +1,33 @@
+#include "panel/FileMismatchBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FileMismatchBar::FileMismatchBar(QWidget* parent)
+    : QWidget(parent), m_reload(new QPushButton(QStringLiteral("Reload from Disk"))),
+      m_saveToNewFile(new QPushButton(QStringLiteral("Save to New File…"))) {
+    setObjectName(QStringLiteral("FileMismatchBar"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::AlternateBase);
+    auto* message = new QLabel(
+        QStringLiteral("This list no longer matches its file. It stays read-only until you reload it from "
+                       "disk or save it to a new file."));
+    message->setWordWrap(true);
+    // Buttons the mouse reaches; Tab keeps going between the list and its editors.
+    for (QPushButton* button : {m_reload, m_saveToNewFile}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_reload);
+    buttons->addWidget(m_saveToNewFile);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->addWidget(message);
+    layout->addLayout(buttons);
+    connect(m_reload, &QPushButton::clicked, this, &FileMismatchBar::reloadRequested);
+    connect(m_saveToNewFile, &QPushButton::clicked, this, &FileMismatchBar::saveToNewFileRequested);
+}
