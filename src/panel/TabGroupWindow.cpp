@@ -1,5 +1,6 @@
 #include "panel/TabGroupWindow.h"
 
+#include "core/FileTitles.h"
 #include "panel/DocumentWindow.h"
 
 #include <QApplication>
@@ -107,15 +108,7 @@ void TabGroupWindow::insertPage(DocumentWindow* page, qsizetype index) {
     m_pages.insert(index, page);
     m_stack->addWidget(page);
     m_tabBar->insertTab(int(index), page->title());
-    connect(page, &DocumentWindow::metadataChanged, this, [this, page] {
-        const int tab = int(m_pages.indexOf(page));
-        if (tab < 0)
-            return;
-        m_tabBar->setTabText(tab, page->title());
-        m_tabBar->setTabToolTip(tab, page->filePath());
-        updateTitle();
-    });
-    m_tabBar->setTabToolTip(int(index), page->filePath());
+    connect(page, &DocumentWindow::metadataChanged, this, &TabGroupWindow::updateTabTitles);
     updateTabBar();
     emit pagesChanged();
 }
@@ -159,13 +152,27 @@ void TabGroupWindow::selectPreviousTab() {
 
 void TabGroupWindow::updateTabBar() {
     m_tabBar->setVisible(m_pages.size() > 1);
+    updateTabTitles();
+}
+
+// Two files of the same name show their folders, as Open Recent does; the tool tip has the whole path.
+void TabGroupWindow::updateTabTitles() {
+    QList<FileTitles::TitledFile> files;
+    for (const DocumentWindow* page : std::as_const(m_pages))
+        files.append({page->title(), page->filePath()});
+    const QStringList titles = FileTitles::distinct(files);
+    for (int tab = 0; tab < titles.size(); ++tab) {
+        m_tabBar->setTabText(tab, titles[tab]);
+        m_tabBar->setTabToolTip(tab, m_pages[tab]->filePath());
+    }
     updateTitle();
 }
 
-// Title bars here have no subtitle, so the count follows the title.
+// Title bars here have no subtitle, so the count follows the title, the current tab's as it reads.
 void TabGroupWindow::updateTitle() {
     const DocumentWindow* page = currentPage();
-    setWindowTitle(page ? page->title() + QStringLiteral(" — ") + page->subtitle() : QString());
+    const QString title = page ? m_tabBar->tabText(m_tabBar->currentIndex()) : QString();
+    setWindowTitle(page ? title + QStringLiteral(" — ") + page->subtitle() : QString());
     setWindowFilePath(page ? page->filePath() : QString());
 }
 

@@ -47,6 +47,7 @@ protected:
 
 private:
     void updateTabBar();
+    void updateTabTitles();
     void updateTitle();
     void updateKeyPage();
     void saveFrame();

@@ -332,8 +332,23 @@ close_after_outside_change() {
   wait_for '! visible_window "Work copy — 1 next"' || fail "Ctrl+W did not close the saved list"
 }
 
-for name in copy_then_paste close_after_outside_change keys_after_editor edit_goes_on_at_the_end second_start \
-  reactivation typed_ahead_on_long_list fast_moves fast_completions drag_keeps_selection link_click; do
+# Two open files of the same name show their folders after the name, in the title and the tabs.
+tabs_of_the_same_name() {
+  mkdir "$profile/home" "$profile/work"
+  printf 'Call Ana\n---\n---' >"$profile/work/Tasks.vesk"
+  printf 'Water plants\n---\n---' >"$profile/home/Tasks.vesk"
+  start "$vesk" "$profile/work/Tasks.vesk" "$profile/home/Tasks.vesk"
+  wait_for 'visible_window "Tasks — "' 15 || fail "no window"
+  local home_tab="Tasks — ~/$step/home — 1 next" work_tab="Tasks — ~/$step/work — 1 next"
+  visible_window "$home_tab" || fail "the tab in front is not told apart: $(xdotool getactivewindow getwindowname)"
+  activate "$home_tab"
+  xdotool key h
+  wait_for 'active_window_is "$work_tab"' || fail "h did not show the other file's tab, told apart"
+}
+
+for name in copy_then_paste close_after_outside_change tabs_of_the_same_name keys_after_editor \
+  edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves fast_completions \
+  drag_keeps_selection link_click; do
   run_step "$name"
 done
 
