@@ -1,6 +1,7 @@
 #include "app/KeyboardControlsPanelController.h"
 
 #include "app/SmallWindows.h"
+#include "panel/PanelKeyMap.h"
 #include "panel/PanelStyle.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ namespace {
 
 constexpr QSize panelSize(420, 550);
 
-// The panel window: Shift+? hides it like the command that showed it.
+// The panel window: Shift+? hides it like the command that showed it, and Escape as any small window.
 class KeyboardControlsPanel final : public QWidget {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ protected:
                                (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (modifiers == Qt::ShiftModifier && event->text() == u"?") {
             emit toggleRequested();
+            return;
+        }
+        if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+            close();
             return;
         }
         QWidget::keyPressEvent(event);
@@ -137,31 +142,19 @@ KeyboardControlsPanelController::~KeyboardControlsPanelController() {
 
 QList<KeyboardControlsPanelController::ShortcutSection>
 KeyboardControlsPanelController::sections(const QString& globalHotKeyDisplayName,
-                                          const QString& screenCaptureHotKeyDisplayName,
-                                          const QString& clipboardTaskShortcutDisplayName) {
-    return {
+                                          const QString& screenCaptureHotKeyDisplayName) {
+    QList<ShortcutSection> result = {
         {QStringLiteral("App"),
          {{globalHotKeyDisplayName, QStringLiteral("Show or hide the Vesk panel")},
-          {screenCaptureHotKeyDisplayName, QStringLiteral("Capture screen text as a new item")},
-          {clipboardTaskShortcutDisplayName,
-           QStringLiteral("Create a new item from clipboard text or image")},
-          {QStringLiteral("?"), QStringLiteral("Show keyboard controls")}}},
-        {QStringLiteral("Navigation"),
-         {{QStringLiteral("/"), QStringLiteral("Focus search")},
-          {QStringLiteral("J or ↓"), QStringLiteral("Move selection down")},
-          {QStringLiteral("K or ↑"), QStringLiteral("Move selection up")},
-          {QStringLiteral("H"), QStringLiteral("Previous tab")},
-          {QStringLiteral("L"), QStringLiteral("Next tab")}}},
-        {QStringLiteral("Items"),
-         {{QStringLiteral("N"), QStringLiteral("New item")},
-          {QStringLiteral("Return"), QStringLiteral("Edit selected item")},
-          {QStringLiteral("Space"), QStringLiteral("Move selected item to Done or Pending")},
-          {QStringLiteral("T"), QStringLiteral("Move selected item to Next or Pending")},
-          {QStringLiteral("Shift+L"), QStringLiteral("Open the first link in the selected item")},
-          {QStringLiteral("Delete"), QStringLiteral("Delete selected item")},
-          {QStringLiteral("Ctrl+J or Ctrl+↓"), QStringLiteral("Move selected item down")},
-          {QStringLiteral("Ctrl+K or Ctrl+↑"), QStringLiteral("Move selected item up")}}},
-    };
+          {screenCaptureHotKeyDisplayName, QStringLiteral("Capture screen text as a new item")}}}};
+    // The key map's own App section goes on under the global shortcuts.
+    for (const PanelKeyMap::ReferenceSection& section : PanelKeyMap::reference()) {
+        if (section.title != result.last().title)
+            result.append({section.title, {}});
+        for (const PanelKeyMap::ReferenceRow& row : section.rows)
+            result.last().rows.append({row.keys, row.description});
+    }
+    return result;
 }
 
 void KeyboardControlsPanelController::togglePanel() {
@@ -185,8 +178,7 @@ void KeyboardControlsPanelController::makePanel() {
 void KeyboardControlsPanelController::refreshContent() {
     SmallWindows::replaceContent(
         m_panel,
-        makeKeyboardControlsView(sections(m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName(),
-                                          QStringLiteral("Shift+N")),
+        makeKeyboardControlsView(sections(m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName()),
                                  m_globalShortcutsUnavailableReason()));
 }
 

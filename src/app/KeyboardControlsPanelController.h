@@ -6,7 +6,7 @@
 #include <optional>
 
 // The floating reference of the program's keys. It shows the current global shortcuts each time it opens,
-// stays above other windows, and Shift+? inside it hides it again.
+// stays above other windows, and Shift+? or Escape inside it hides it again.
 class KeyboardControlsPanelController {
 public:
     // The display texts of the two global shortcuts, and why they cannot work in this session at all, read
@@ -29,9 +29,9 @@ public:
         QString title;
         QList<ShortcutRow> rows;
     };
+    // The two global shortcuts, then the windows' keys as their key map lists them.
     static QList<ShortcutSection> sections(const QString& globalHotKeyDisplayName,
-                                           const QString& screenCaptureHotKeyDisplayName,
-                                           const QString& clipboardTaskShortcutDisplayName);
+                                           const QString& screenCaptureHotKeyDisplayName);
 
 private:
     void makePanel();

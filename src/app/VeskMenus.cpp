@@ -3,11 +3,12 @@
 #include "app/AppController.h"
 #include "core/session/SessionController.h"
 #include "panel/PanelKeyMap.h"
+#include "panel/TabGroupWindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QClipboard>
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -81,25 +82,41 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
     m_showKeyboardControls =
         makeAction(QStringLiteral("Show Keyboard Controls"), key(PanelCommand::toggleKeyboardControls),
                    [&app] { app.toggleKeyboardControls(); });
+    m_showPreviousTab = makeTabAction(QStringLiteral("Show Previous Tab"), PanelCommand::selectPreviousTab,
+                                      &TabGroupWindow::selectPreviousTab);
+    m_showNextTab = makeTabAction(QStringLiteral("Show Next Tab"), PanelCommand::selectNextTab,
+                                  &TabGroupWindow::selectNextTab);
     m_settings = makeAction(QStringLiteral("Settings…"), key(PanelCommand::showSettings),
                             [this] { emit settingsRequested(); });
     m_quit->setMenuRole(QAction::QuitRole);
     m_settings->setMenuRole(QAction::PreferencesRole);
     connect(&m_appController, &AppController::changed, this, &VeskMenus::refresh);
     connect(qApp, &QApplication::focusChanged, this, &VeskMenus::refresh);
+    // Paste follows what the clipboard offers, another program's copy or this one's; asked on a later turn,
+    // once the pasteboard has heard of the change too.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &VeskMenus::refresh,
+            Qt::QueuedConnection);
     refresh();
 }
 
 QAction* VeskMenus::makeAction(const QString& title, const QKeySequence& shortcut,
                                std::function<void()> trigger) {
-    // Paste follows what the clipboard offers, another program's copy or this one's; asked on a later turn,
-    // once the pasteboard has heard of the change too.
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &VeskMenus::refresh,
-            Qt::QueuedConnection);
     auto* action = new QAction(title, this);
     action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, [trigger = std::move(trigger)] { trigger(); });
     m_actions.append(action);
+    return action;
+}
+
+// The window's own tab keys, held with Control: they switch tabs from the search field too, where the
+// list leaves its keys alone.
+QAction* VeskMenus::makeTabAction(const QString& title, PanelCommand command,
+                                  void (TabGroupWindow::*select)()) {
+    QAction* action = makeAction(title, {}, [select] {
+        if (auto* group = qobject_cast<TabGroupWindow*>(QApplication::activeWindow()))
+            (group->*select)();
+    });
+    action->setShortcuts(PanelKeyMap::controlShortcuts(command));
     return action;
 }
 
@@ -150,6 +167,9 @@ QMenuBar* VeskMenus::makeMenuBar(QWidget* window) {
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->addActions({m_openLink, m_showKeyboardControls});
+
+    QMenu* windowMenu = bar->addMenu(QStringLiteral("&Window"));
+    windowMenu->addActions({m_showPreviousTab, m_showNextTab});
     return bar;
 }
 
@@ -216,4 +236,6 @@ void VeskMenus::refresh() {
     m_moveItemUp->setEnabled(session && session->canMoveSelectedItemUpInSection());
     m_moveItemDown->setEnabled(session && session->canMoveSelectedItemDownInSection());
     m_openLink->setEnabled(session && session->canOpenFirstLinkForSelectedItem());
+    m_showPreviousTab->setEnabled(document != nullptr);
+    m_showNextTab->setEnabled(document != nullptr);
 }

@@ -8,6 +8,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
+class TabGroupWindow;
+enum class PanelCommand;
 
 // The program's menu commands, one set of actions shared by the menu bar of every top-level window. Titles,
 // presence and enablement are worked out again after every change the shell reports, so a disabled
@@ -36,6 +38,7 @@ private:
     bool usesTextEditingClipboardActions() const;
     void performFirstResponderAction(const char* slot);
     void performCloseWindow();
+    QAction* makeTabAction(const QString& title, PanelCommand command, void (TabGroupWindow::*select)());
 
     AppController& m_appController;
     QList<QAction*> m_actions;
@@ -60,5 +63,7 @@ private:
     QAction* m_moveItemDown;
     QAction* m_openLink;
     QAction* m_showKeyboardControls;
+    QAction* m_showPreviousTab;
+    QAction* m_showNextTab;
     QAction* m_settings;
 };

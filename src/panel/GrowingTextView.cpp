@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "core/session/TaskLinks.h"
+#include "panel/PanelKeyMap.h"
 #include "panel/PanelStyle.h"
 #include "panel/TaskTextLayout.h"
 
@@ -66,22 +67,18 @@ void GrowingTextView::setTextColor(const QColor& color) {
 }
 
 void GrowingTextView::keyPressEvent(QKeyEvent* event) {
-    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    // Alt is the line-break modifier of other desktops' editors; it breaks the line here too.
-    if (isReturn && (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
+    const auto entry = PanelKeyMap::entryFor(event->key(), event->modifiers(), true);
+    const auto command = entry ? std::optional(entry->command) : std::nullopt;
+    if (command == PanelCommand::breakLine) {
         if (m_isEditable)
             textCursor().insertText(QStringLiteral("\n"));
-        return;
-    }
-    if (isReturn) {
+    } else if (command == PanelCommand::submitText) {
         emit submitted();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
+    } else if (command == PanelCommand::cancelTextEntry) {
         emit cancelled();
-        return;
+    } else {
+        QTextEdit::keyPressEvent(event);
     }
-    QTextEdit::keyPressEvent(event);
 }
 
 void GrowingTextView::insertFromMimeData(const QMimeData* source) {

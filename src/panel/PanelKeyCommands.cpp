@@ -53,11 +53,10 @@ bool PanelKeyCommands::isKeyboardNavigationBurstActive() const {
 std::optional<PanelKeyCommands::Action> PanelKeyCommands::actionFor(const QKeyEvent* event) {
     if (m_list.isSearchFieldFocused())
         return std::nullopt;
-    const auto entry = PanelKeyMap::entryFor(event->key(), event->modifiers());
-    if (!entry)
-        return std::nullopt;
     const bool textEntry = m_session.selection() == SessionSelection::input() || m_session.inlineEditState();
-    if (textEntry && !entry->appliesDuringTextEntry)
+    const auto entry = PanelKeyMap::entryFor(event->key(), event->modifiers(), textEntry);
+    // The editor's own keys are the editor's to carry out.
+    if (!entry || entry->scope == PanelKeyMap::Scope::textEntry)
         return std::nullopt;
     if (textEntry && isTextEditingCommand(entry->command))
         return editorAction(entry->command);

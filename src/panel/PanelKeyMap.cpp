@@ -1,6 +1,7 @@
 #include "panel/PanelKeyMap.h"
 
 #include <bit>
+#include <optional>
 
 namespace PanelKeyMap {
 
@@ -18,61 +19,124 @@ bool matches(const Entry& entry, int key, Qt::KeyboardModifiers modifiers) {
            (modifiers & entry.modifiers) == entry.modifiers;
 }
 
+bool actsIn(const Entry& entry, bool isTextEntry) {
+    return entry.scope == Scope::window || (entry.scope == Scope::textEntry) == isTextEntry;
+}
+
 // A symbol typed with Shift is named by its character alone, as menus show it.
 bool isShiftedSymbol(const Entry& entry) {
     const bool letter = entry.key >= Qt::Key_A && entry.key <= Qt::Key_Z;
     return (entry.modifiers & Qt::ShiftModifier) && !letter && entry.key < Qt::Key_Escape;
 }
 
+// The key as a menu names it. Shift+Tab arrives as Backtab, and shortcuts written with Tab match it.
+QKeySequence sequence(const Entry& entry) {
+    const Qt::KeyboardModifiers named =
+        isShiftedSymbol(entry) ? entry.modifiers & ~Qt::ShiftModifier : entry.modifiers;
+    return QKeySequence(QKeyCombination(named, entry.key == Qt::Key_Backtab ? Qt::Key_Tab : entry.key));
+}
+
+QString keyName(const Entry& entry) {
+    QString name = sequence(entry).toString(QKeySequence::NativeText);
+    if (entry.key == Qt::Key_Up || entry.key == Qt::Key_Down)
+        name = name.section(u'+', 0, -2, QString::SectionIncludeTrailingSep) +
+               (entry.key == Qt::Key_Up ? u'↑' : u'↓');
+    return name;
+}
+
+// What the panel's shortcut column holds on one line.
+constexpr qsizetype keysLineLength = 16;
+
+// A command's keys, the keypad's Enter aside (it is the twin of Return): keys alike in holding Control or
+// not share a row, "J or ↓", while they fit the shortcut column, so that the descriptions keep their width.
+QStringList keyLines(PanelCommand command) {
+    QStringList lines;
+    std::optional<bool> lastHeldControl;
+    for (const Entry& entry : entries()) {
+        if (entry.command != command || entry.key == Qt::Key_Enter)
+            continue;
+        const QString name = keyName(entry);
+        const bool heldControl = entry.modifiers.testFlag(Qt::ControlModifier);
+        const QString joined = lines.isEmpty() ? QString() : lines.last() + QStringLiteral(" or ") + name;
+        if (lastHeldControl == heldControl && joined.size() <= keysLineLength)
+            lines.last() = joined;
+        else
+            lines.append(name);
+        lastHeldControl = heldControl;
+    }
+    return lines;
+}
+
+struct Description {
+    PanelCommand command;
+    const char* text;
+};
+
 } // namespace
 
 const QList<Entry>& entries() {
     using enum PanelCommand;
+    using enum Scope;
     static const QList<Entry> table = {
-        {Qt::Key_N, Qt::ControlModifier, true, newFile},
-        {Qt::Key_O, Qt::ControlModifier, true, open},
-        {Qt::Key_W, Qt::ControlModifier, true, close},
-        {Qt::Key_Q, Qt::ControlModifier, true, quit},
-        {Qt::Key_Comma, Qt::ControlModifier, true, showSettings},
-        {Qt::Key_Z, Qt::ControlModifier, true, undo},
-        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true, redo},
-        {Qt::Key_A, Qt::ControlModifier, true, selectAll},
-        {Qt::Key_X, Qt::ControlModifier, true, cut},
-        {Qt::Key_C, Qt::ControlModifier, true, copy},
-        {Qt::Key_V, Qt::ControlModifier, true, paste},
-        {Qt::Key_F, Qt::ControlModifier, true, focusSearchField},
-        {Qt::Key_Slash, Qt::NoModifier, false, focusSearchField},
-        {Qt::Key_K, Qt::ControlModifier, true, moveItemUp},
-        {Qt::Key_Up, Qt::ControlModifier, true, moveItemUp},
-        {Qt::Key_J, Qt::ControlModifier, true, moveItemDown},
-        {Qt::Key_Down, Qt::ControlModifier, true, moveItemDown},
-        {Qt::Key_Up, Qt::NoModifier, false, selectPreviousRow},
-        {Qt::Key_K, Qt::NoModifier, false, selectPreviousRow},
-        {Qt::Key_Down, Qt::NoModifier, false, selectNextRow},
-        {Qt::Key_J, Qt::NoModifier, false, selectNextRow},
-        {Qt::Key_Return, Qt::NoModifier, false, editSelectedItem},
-        {Qt::Key_Enter, Qt::NoModifier, false, editSelectedItem},
-        {Qt::Key_Space, Qt::NoModifier, false, toggleCompletion},
-        {Qt::Key_Backspace, Qt::NoModifier, false, deleteSelectedItem},
-        {Qt::Key_Delete, Qt::NoModifier, false, deleteSelectedItem},
-        {Qt::Key_T, Qt::NoModifier, false, moveToNextOrPending},
-        {Qt::Key_L, Qt::ShiftModifier, false, openLink},
-        {Qt::Key_N, Qt::NoModifier, false, newItem},
-        {Qt::Key_N, Qt::ShiftModifier, false, newItemFromClipboard},
-        {Qt::Key_H, Qt::NoModifier, false, selectPreviousTab},
-        {Qt::Key_L, Qt::NoModifier, false, selectNextTab},
-        {Qt::Key_Question, Qt::ShiftModifier, false, toggleKeyboardControls, true},
+        {Qt::Key_N, Qt::ControlModifier, window, newFile},
+        {Qt::Key_O, Qt::ControlModifier, window, open},
+        {Qt::Key_W, Qt::ControlModifier, window, close},
+        {Qt::Key_Q, Qt::ControlModifier, window, quit},
+        {Qt::Key_Comma, Qt::ControlModifier, window, showSettings},
+        {Qt::Key_Z, Qt::ControlModifier, window, undo},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, window, redo},
+        {Qt::Key_A, Qt::ControlModifier, window, selectAll},
+        {Qt::Key_X, Qt::ControlModifier, window, cut},
+        {Qt::Key_C, Qt::ControlModifier, window, copy},
+        {Qt::Key_V, Qt::ControlModifier, window, paste},
+        {Qt::Key_Slash, Qt::NoModifier, list, focusSearchField},
+        {Qt::Key_F, Qt::ControlModifier, window, focusSearchField},
+        {Qt::Key_K, Qt::ControlModifier, window, moveItemUp},
+        {Qt::Key_Up, Qt::ControlModifier, window, moveItemUp},
+        {Qt::Key_J, Qt::ControlModifier, window, moveItemDown},
+        {Qt::Key_Down, Qt::ControlModifier, window, moveItemDown},
+        {Qt::Key_K, Qt::NoModifier, list, selectPreviousRow},
+        {Qt::Key_Up, Qt::NoModifier, list, selectPreviousRow},
+        {Qt::Key_J, Qt::NoModifier, list, selectNextRow},
+        {Qt::Key_Down, Qt::NoModifier, list, selectNextRow},
+        {Qt::Key_Return, Qt::NoModifier, list, editSelectedItem},
+        {Qt::Key_Enter, Qt::NoModifier, list, editSelectedItem},
+        {Qt::Key_Space, Qt::NoModifier, list, toggleCompletion},
+        {Qt::Key_Backspace, Qt::NoModifier, list, deleteSelectedItem},
+        {Qt::Key_Delete, Qt::NoModifier, list, deleteSelectedItem},
+        {Qt::Key_T, Qt::NoModifier, list, moveToNextOrPending},
+        {Qt::Key_L, Qt::ShiftModifier, list, openLink},
+        {Qt::Key_N, Qt::NoModifier, list, newItem},
+        {Qt::Key_N, Qt::ShiftModifier, list, newItemFromClipboard},
+        {Qt::Key_H, Qt::NoModifier, list, selectPreviousTab},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, window, selectPreviousTab},
+        {Qt::Key_PageUp, Qt::ControlModifier, window, selectPreviousTab},
+        {Qt::Key_L, Qt::NoModifier, list, selectNextTab},
+        {Qt::Key_Tab, Qt::ControlModifier, window, selectNextTab},
+        {Qt::Key_PageDown, Qt::ControlModifier, window, selectNextTab},
+        {Qt::Key_Question, Qt::ShiftModifier, list, toggleKeyboardControls, true},
+        // Alt is the line-break modifier of other desktops' editors; it breaks the line here too.
+        {Qt::Key_Return, Qt::ShiftModifier, textEntry, breakLine},
+        {Qt::Key_Enter, Qt::ShiftModifier, textEntry, breakLine},
+        {Qt::Key_Return, Qt::AltModifier, textEntry, breakLine},
+        {Qt::Key_Enter, Qt::AltModifier, textEntry, breakLine},
+        {Qt::Key_Return, Qt::NoModifier, textEntry, submitText},
+        {Qt::Key_Enter, Qt::NoModifier, textEntry, submitText},
+        {Qt::Key_Return, Qt::ControlModifier, textEntry, submitText},
+        {Qt::Key_Enter, Qt::ControlModifier, textEntry, submitText},
+        {Qt::Key_Escape, Qt::NoModifier, textEntry, cancelTextEntry},
     };
     return table;
 }
 
 // Of the entries a press matches, the one naming the most modifiers: Shift+N is not N.
-std::optional<Entry> entryFor(int key, Qt::KeyboardModifiers modifiers) {
+std::optional<Entry> entryFor(int key, Qt::KeyboardModifiers modifiers, bool isTextEntry) {
     modifiers &= readModifiers;
     std::optional<Entry> found;
     for (const Entry& entry : entries()) {
-        if (matches(entry, key, modifiers) && (!found || std::popcount(uint(entry.modifiers.toInt())) >
-                                                             std::popcount(uint(found->modifiers.toInt()))))
+        if (actsIn(entry, isTextEntry) && matches(entry, key, modifiers) &&
+            (!found ||
+             std::popcount(uint(entry.modifiers.toInt())) > std::popcount(uint(found->modifiers.toInt()))))
             found = entry;
     }
     return found;
@@ -80,13 +144,63 @@ std::optional<Entry> entryFor(int key, Qt::KeyboardModifiers modifiers) {
 
 QKeySequence shortcut(PanelCommand command) {
     for (const Entry& entry : entries()) {
-        if (entry.command != command)
-            continue;
-        const Qt::KeyboardModifiers named =
-            isShiftedSymbol(entry) ? entry.modifiers & ~Qt::ShiftModifier : entry.modifiers;
-        return QKeySequence(QKeyCombination(named, entry.key));
+        if (entry.command == command)
+            return sequence(entry);
     }
     return {};
+}
+
+QList<QKeySequence> controlShortcuts(PanelCommand command) {
+    QList<QKeySequence> sequences;
+    for (const Entry& entry : entries()) {
+        if (entry.command == command && (entry.modifiers & Qt::ControlModifier))
+            sequences.append(sequence(entry));
+    }
+    return sequences;
+}
+
+QList<ReferenceSection> reference() {
+    using enum PanelCommand;
+    static const QList<std::pair<const char*, QList<Description>>> sections = {
+        {"App",
+         {{newItemFromClipboard, "Create a new item from clipboard text or image"},
+          {toggleKeyboardControls, "Show keyboard controls"}}},
+        {"Navigation",
+         {{focusSearchField, "Focus search"},
+          {selectNextRow, "Move selection down"},
+          {selectPreviousRow, "Move selection up"},
+          {selectPreviousTab, "Previous tab"},
+          {selectNextTab, "Next tab"}}},
+        {"Items",
+         {{newItem, "New item"},
+          {editSelectedItem, "Edit selected item"},
+          {toggleCompletion, "Move selected item to Done or Pending"},
+          {moveToNextOrPending, "Move selected item to Next or Pending"},
+          {openLink, "Open the first link in the selected item"},
+          {deleteSelectedItem, "Delete selected item"},
+          {moveItemDown, "Move selected item down"},
+          {moveItemUp, "Move selected item up"},
+          {undo, "Undo, or undo typing while editing"},
+          {redo, "Redo, or redo typing while editing"},
+          {cut, "Cut the selected item, or text while editing"},
+          {copy, "Copy the selected item, or text while editing"},
+          {paste, "Paste a new item, or text while editing"}}},
+        {"Editing",
+         {{submitText, "Add the new item, or save the edited one"},
+          {breakLine, "Start a new line: the lines after the first are the note"},
+          {cancelTextEntry, "Stop editing without saving"},
+          {selectAll, "Select all text"}}},
+    };
+    QList<ReferenceSection> result;
+    for (const auto& [title, descriptions] : sections) {
+        ReferenceSection section{QString::fromUtf8(title), {}};
+        for (const Description& description : descriptions) {
+            for (const QString& keys : keyLines(description.command))
+                section.rows.append({description.command, keys, QString::fromUtf8(description.text)});
+        }
+        result.append(section);
+    }
+    return result;
 }
 
 } // namespace PanelKeyMap

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QString>
 #include <optional>
 
 // What a key of a document window or a menu shortcut stands for.
@@ -35,17 +36,30 @@ enum class PanelCommand {
     selectPreviousTab,
     selectNextTab,
     toggleKeyboardControls,
+    // The open editor's own.
+    submitText,
+    breakLine,
+    cancelTextEntry,
 };
 
-// Every key of the program's windows, written once: the list's key handling looks keys up here and the
-// menus take their shortcuts from it.
+// Every key of the program's windows, written once: the list and its editors look keys up here, the menus
+// take their shortcuts from it, and the keyboard-controls panel lists it.
 namespace PanelKeyMap {
+
+// Where a key acts.
+enum class Scope {
+    // In the list; while a task's text is entered the key goes to the editor.
+    list,
+    // Anywhere in the window, an open editor included.
+    window,
+    // In an open editor only.
+    textEntry,
+};
 
 struct Entry {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    // Whether the key still acts while a task's text is entered, instead of going to the editor.
-    bool appliesDuringTextEntry;
+    Scope scope;
     PanelCommand command;
     // An entry takes its key with Shift, Alt or Meta held too unless another entry of the key names them;
     // an exact one only with its own modifiers.
@@ -54,10 +68,27 @@ struct Entry {
 
 const QList<Entry>& entries();
 
-// The entry a key press stands for, if any.
-std::optional<Entry> entryFor(int key, Qt::KeyboardModifiers modifiers);
+// The entry a key press stands for, if any, among those that act while text is entered or those that act
+// otherwise.
+std::optional<Entry> entryFor(int key, Qt::KeyboardModifiers modifiers, bool isTextEntry);
 
 // A command's first key as a menu shortcut, or none.
 QKeySequence shortcut(PanelCommand command);
+// A command's keys held with Control, which act wherever the focus is in a window, as menu shortcuts.
+QList<QKeySequence> controlShortcuts(PanelCommand command);
+
+// The keyboard-controls panel's rows: every command a window's keys carry out, under its section, with its
+// keys as the menus name them (a command with many keys takes several rows). The application's own commands
+// are left to the menus, which show their keys.
+struct ReferenceRow {
+    PanelCommand command;
+    QString keys;
+    QString description;
+};
+struct ReferenceSection {
+    QString title;
+    QList<ReferenceRow> rows;
+};
+QList<ReferenceSection> reference();
 
 } // namespace PanelKeyMap

@@ -337,6 +337,44 @@ TEST_F(ShellCommandsTest, TypingInTheInputRowOfADocumentWindowFiresNoMenuItem) {
     EXPECT_FALSE(app.keyboardControlsPanelController().isVisible());
 }
 
+// Control with Tab or Page Up/Down switches tabs wherever the focus is in the window: the list, an open
+// editor, the search field. The Window menu lists them.
+TEST_F(ShellCommandsTest, ControlTabAndControlPageKeysSwitchTabsWhereverTheFocusIs) {
+    AppController& app = start();
+    VeskMenus menus(app);
+    TabGroupWindow::setWindowDecorator([&menus](QMainWindow* window) { menus.install(window); });
+    const auto undecorate = qScopeGuard([] { TabGroupWindow::setWindowDecorator(nullptr); });
+    open(u"A.vesk"_s);
+    open(u"B.vesk"_s);
+    open(u"C.vesk"_s);
+    TabGroupWindow* group = page(u"A.vesk"_s)->tabGroup();
+    group->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(group));
+    EXPECT_TRUE(findItem(group->menuBar()->actions(), {u"Show Next Tab"_s, QKeySequence(u"Ctrl+Tab"_s)}));
+    EXPECT_TRUE(
+        findItem(group->menuBar()->actions(), {u"Show Previous Tab"_s, QKeySequence(u"Ctrl+Shift+Tab"_s)}));
+    const auto current = [&] { return QFileInfo(group->currentPage()->filePath()).fileName(); };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        settle();
+        return current();
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    EXPECT_EQ(current(), u"C.vesk"_s);
+    EXPECT_EQ(press(Qt::Key_Tab, ctrl), u"A.vesk"_s);
+    EXPECT_EQ(press(Qt::Key_PageDown, ctrl), u"B.vesk"_s);
+    EXPECT_EQ(press(Qt::Key_Backtab, ctrl | Qt::ShiftModifier), u"A.vesk"_s);
+    EXPECT_EQ(press(Qt::Key_PageUp, ctrl), u"C.vesk"_s);
+
+    session(u"C.vesk"_s).beginAddingNewItem(QString());
+    settle();
+    EXPECT_EQ(press(Qt::Key_Tab, ctrl), u"A.vesk"_s) << "from the open editor";
+    page(u"A.vesk"_s)->searchField()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page(u"A.vesk"_s)->searchField());
+    EXPECT_EQ(press(Qt::Key_PageUp, ctrl), u"C.vesk"_s) << "from the search field";
+    EXPECT_EQ(session(u"C.vesk"_s).inputDraft(), QString()) << "no key reached the editor's text";
+}
+
 TEST_F(ShellCommandsTest, WhileTextIsEditedTheEditCommandsActOnTheFocusedField) {
     AppController& app = start();
     open(u"A.vesk"_s, "First\n---\n---\n");

@@ -3,32 +3,48 @@
 
 namespace {
 
-TEST(KeyboardControls, TheTableUsesThisDesktopsKeyNames) {
+TEST(KeyboardControls, TheTableListsTheGlobalShortcutsThenTheWindowsKeysByThisDesktopsNames) {
     QStringList rows;
-    for (const auto& section :
-         KeyboardControlsPanelController::sections(u"G"_s, u"Not set"_s, u"Shift+N"_s)) {
+    for (const auto& section : KeyboardControlsPanelController::sections(u"G"_s, u"Not set"_s)) {
         for (const auto& row : section.rows)
             rows.append(section.title + u" | "_s + row.shortcut + u" | "_s + row.description);
     }
-    EXPECT_EQ(rows, QStringList({
-                        u"App | G | Show or hide the Vesk panel"_s,
-                        u"App | Not set | Capture screen text as a new item"_s,
-                        u"App | Shift+N | Create a new item from clipboard text or image"_s,
-                        u"App | ? | Show keyboard controls"_s,
-                        u"Navigation | / | Focus search"_s,
-                        u"Navigation | J or ↓ | Move selection down"_s,
-                        u"Navigation | K or ↑ | Move selection up"_s,
-                        u"Navigation | H | Previous tab"_s,
-                        u"Navigation | L | Next tab"_s,
-                        u"Items | N | New item"_s,
-                        u"Items | Return | Edit selected item"_s,
-                        u"Items | Space | Move selected item to Done or Pending"_s,
-                        u"Items | T | Move selected item to Next or Pending"_s,
-                        u"Items | Shift+L | Open the first link in the selected item"_s,
-                        u"Items | Delete | Delete selected item"_s,
-                        u"Items | Ctrl+J or Ctrl+↓ | Move selected item down"_s,
-                        u"Items | Ctrl+K or Ctrl+↑ | Move selected item up"_s,
-                    }));
+    EXPECT_EQ(rows,
+              QStringList({
+                  u"App | G | Show or hide the Vesk panel"_s,
+                  u"App | Not set | Capture screen text as a new item"_s,
+                  u"App | Shift+N | Create a new item from clipboard text or image"_s,
+                  u"App | ? | Show keyboard controls"_s,
+                  u"Navigation | / | Focus search"_s,
+                  u"Navigation | Ctrl+F | Focus search"_s,
+                  u"Navigation | J or ↓ | Move selection down"_s,
+                  u"Navigation | K or ↑ | Move selection up"_s,
+                  u"Navigation | H | Previous tab"_s,
+                  u"Navigation | Ctrl+Shift+Tab | Previous tab"_s,
+                  u"Navigation | Ctrl+PgUp | Previous tab"_s,
+                  u"Navigation | L | Next tab"_s,
+                  u"Navigation | Ctrl+Tab | Next tab"_s,
+                  u"Navigation | Ctrl+PgDown | Next tab"_s,
+                  u"Items | N | New item"_s,
+                  u"Items | Return | Edit selected item"_s,
+                  u"Items | Space | Move selected item to Done or Pending"_s,
+                  u"Items | T | Move selected item to Next or Pending"_s,
+                  u"Items | Shift+L | Open the first link in the selected item"_s,
+                  u"Items | Backspace or Del | Delete selected item"_s,
+                  u"Items | Ctrl+J or Ctrl+↓ | Move selected item down"_s,
+                  u"Items | Ctrl+K or Ctrl+↑ | Move selected item up"_s,
+                  u"Items | Ctrl+Z | Undo, or undo typing while editing"_s,
+                  u"Items | Ctrl+Shift+Z | Redo, or redo typing while editing"_s,
+                  u"Items | Ctrl+X | Cut the selected item, or text while editing"_s,
+                  u"Items | Ctrl+C | Copy the selected item, or text while editing"_s,
+                  u"Items | Ctrl+V | Paste a new item, or text while editing"_s,
+                  u"Editing | Return | Add the new item, or save the edited one"_s,
+                  u"Editing | Ctrl+Return | Add the new item, or save the edited one"_s,
+                  u"Editing | Shift+Return | Start a new line: the lines after the first are the note"_s,
+                  u"Editing | Alt+Return | Start a new line: the lines after the first are the note"_s,
+                  u"Editing | Esc | Stop editing without saving"_s,
+                  u"Editing | Ctrl+A | Select all text"_s,
+              }));
 }
 
 QStringList labelTexts(const QWidget* panel) {
@@ -49,6 +65,7 @@ TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHi
     EXPECT_TRUE(labelTexts(panel).contains(u"Ctrl+Alt+Space"_s));
     EXPECT_TRUE(labelTexts(panel).contains(u"Ctrl+Alt+S"_s));
     EXPECT_TRUE(labelTexts(panel).contains(u"Shift+N"_s));
+    EXPECT_TRUE(labelTexts(panel).contains(u"Shift+Return"_s));
     // This test runs off X11, where the two can only be listed.
     EXPECT_TRUE(labelTexts(panel).contains(u"Global shortcuts need an X11 session."_s));
 
@@ -63,6 +80,10 @@ TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHi
     EXPECT_TRUE(controls.isVisible());
     press(Qt::ShiftModifier);
     EXPECT_FALSE(controls.isVisible());
+    app.toggleKeyboardControls();
+    ASSERT_TRUE(controls.isVisible());
+    QTest::keyClick(panel->focusWidget() ? panel->focusWidget() : panel, Qt::Key_Escape);
+    EXPECT_FALSE(controls.isVisible()) << "Escape closes it";
 
     shortcuts.setShortcut(AppController::captureScreenTaskShortcutName, std::nullopt);
     app.toggleKeyboardControls();
@@ -75,7 +96,9 @@ TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHi
     controller.reset(); // before the shortcuts it reads
 }
 
-TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensWithEveryRowInView) {
+// As tall as its rows ask, as far as the screen allows; on a screen too short for them the rest is a scroll
+// away.
+TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensAsTallAsItsRowsAsFarAsTheScreenAllows) {
     AppController& app = start();
     app.toggleKeyboardControls();
     QWidget* panel = app.keyboardControlsPanelController().panel();
@@ -84,11 +107,18 @@ TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensWithEveryRowInView) {
     ASSERT_TRUE(scroll);
     const QWidget* content = scroll->widget();
     EXPECT_GE(panel->sizeHint().height(), content->heightForWidth(panel->sizeHint().width()));
-    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll to";
-    for (const QLabel* label : content->findChildren<QLabel*>()) {
+    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height();
+    EXPECT_EQ(panel->height(), std::min(panel->sizeHint().height(), screenHeight));
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() > 0, panel->sizeHint().height() > screenHeight);
+    const QList<QLabel*> labels = content->findChildren<QLabel*>();
+    const auto isShown = [scroll](const QLabel* label) {
         const QRect shown(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
-        EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << label->text().toStdString();
-    }
+        return scroll->viewport()->rect().contains(shown);
+    };
+    EXPECT_TRUE(isShown(labels.first()));
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(isShown(labels.last())) << "the last row is a scroll away";
 }
 
 // MARK: - Settings

@@ -346,9 +346,49 @@ tabs_of_the_same_name() {
   wait_for 'active_window_is "$work_tab"' || fail "h did not show the other file's tab, told apart"
 }
 
-for name in copy_then_paste close_after_outside_change tabs_of_the_same_name keys_after_editor \
-  edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves fast_completions \
-  drag_keeps_selection link_click; do
+# Control with Tab or Page Up/Down switches tabs, from the list and from the search field.
+tab_keys() {
+  printf 'Call Ana\n---\n---' >"$profile/Work.vesk"
+  printf 'Water plants\n---\n---' >"$profile/Home.vesk"
+  start "$vesk" "$profile/Work.vesk" "$profile/Home.vesk"
+  activate "Home — 1 next"
+  xdotool key ctrl+Tab
+  wait_for 'active_window_is "Work — 1 next"' || fail "Ctrl+Tab did not show the next tab"
+  xdotool key ctrl+shift+Tab
+  wait_for 'active_window_is "Home — 1 next"' || fail "Ctrl+Shift+Tab did not show the previous tab"
+  xdotool key ctrl+Next
+  wait_for 'active_window_is "Work — 1 next"' || fail "Ctrl+Page Down did not show the next tab"
+  xdotool key ctrl+f
+  sleep 0.3
+  xdotool type --delay 30 "Call"
+  xdotool key ctrl+Prior
+  wait_for 'active_window_is "Home — 1 next"' || fail "Ctrl+Page Up in the search field did not show the previous tab"
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "Bake bread"
+  xdotool key Return
+  expect_file "$profile/Home.vesk" $'Water plants\n---\nBake bread\n---' \
+    "n, a title and Return after the switch did not reach the tab in front"
+  holds "$profile/Work.vesk" $'Call Ana\n---\n---' || fail "the other file changed"
+}
+
+# ? shows the keyboard controls, and Escape closes them.
+keyboard_controls_escape() {
+  printf 'Call Ana\n---\nBuy milk\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  xdotool key question
+  wait_for 'visible_window "Keyboard Controls"' || fail "? showed no keyboard controls"
+  activate "Keyboard Controls"
+  xdotool key Escape
+  wait_for '! visible_window "Keyboard Controls"' || fail "Escape did not close the keyboard controls"
+  activate "Work — 1 next"
+  xdotool key Delete
+  expect_file "$profile/Work.vesk" $'---\nBuy milk\n---' "Delete after the keyboard controls did not delete the task"
+}
+
+for name in copy_then_paste close_after_outside_change tabs_of_the_same_name tab_keys keyboard_controls_escape keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
+  fast_completions drag_keeps_selection link_click; do
   run_step "$name"
 done
 
