@@ -7,6 +7,7 @@
 #include "app/WelcomeWindowController.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
+#include "core/document/RecoveryCopy.h"
 #include "panel/TabGroupWindow.h"
 #include "platform/ClipboardPasteboard.h"
 #include "platform/CountingSecurityScopedAccess.h"
@@ -91,7 +92,10 @@ AppController& VeskApp::appController() {
     return m_parts->appController;
 }
 
+// Only the one running program gets here, so no recovery copy is being written while the parts left by
+// copies cut short are removed.
 void VeskApp::start(const QStringList& files) {
+    RecoveryCopy::discardAllPartials();
     m_parts->appController.startAppShellIfNeeded();
     m_parts->delegate.queueOrOpen(files);
     QTimer::singleShot(0, &m_parts->delegate, [this] { m_parts->delegate.applicationDidFinishLaunching(); });

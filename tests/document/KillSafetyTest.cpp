@@ -150,6 +150,8 @@ TEST_F(KillSafetyTest, AKilledWriteInPlaceLeavesTheOldOrTheNewTextWholeInTheFile
             }
             service.removeInterruptedSaveLeftovers(locked.file());
             ASSERT_FALSE(RecoveryCopy(locked.file()).read());
+            ASSERT_EQ(QDir(RecoveryCopy::folder()).entryList(QDir::Files), QStringList())
+                << "interruption " << i << " left part of a recovery copy";
             // The loop's first save then changes the file, so that aimed kills land in a real change.
             locked.write(first.toUtf8());
         },

@@ -55,9 +55,10 @@ std::optional<QString> DocumentService::textKeptByInterruptedSave(const QString&
 }
 
 // Where no save was cut short there is nothing to remove, and the file is not read to learn whether it is
-// whole.
+// whole. A recovery copy cut short goes in any case.
 void DocumentService::removeInterruptedSaveLeftovers(const QString& path) const {
     const RecoveryCopy copy(path);
+    copy.discardPartial();
     const QStringList temporaries = DiskWriter::leftoverTemporaries(path);
     if (!QFile::exists(copy.location()) && temporaries.isEmpty())
         return;

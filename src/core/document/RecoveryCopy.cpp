@@ -14,6 +14,8 @@
 
 namespace {
 
+const QString partialSuffix = QStringLiteral(".partial");
+
 // Makes the folder and those above it that are missing, each open to the user alone.
 bool makePrivateFolders(const QByteArray& folder) {
     for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
@@ -56,7 +58,7 @@ QString RecoveryCopy::folder() {
 int RecoveryCopy::keep(const QByteArray& previousDigest, const QByteArray& text) const {
     using namespace FileDescriptors;
     const QByteArray copy = QFile::encodeName(m_location);
-    const QByteArray partial = copy + ".partial";
+    const QByteArray partial = QFile::encodeName(m_location + partialSuffix);
     if (!makePrivateFolders(folderOf(copy)))
         return errno;
     const int descriptor = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -92,4 +94,15 @@ std::optional<RecoveryCopy::Contents> RecoveryCopy::read() const {
 
 void RecoveryCopy::discard() const {
     QFile::remove(m_location);
+}
+
+void RecoveryCopy::discardPartial() const {
+    QFile::remove(m_location + partialSuffix);
+}
+
+void RecoveryCopy::discardAllPartials() {
+    QDir folder(RecoveryCopy::folder());
+    for (const QString& name :
+         folder.entryList({u'*' + partialSuffix}, QDir::Files | QDir::Hidden | QDir::System))
+        folder.remove(name);
 }

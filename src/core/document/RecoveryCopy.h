@@ -29,6 +29,10 @@ public:
     // Nothing when there is no copy, or when it is not one kept for this file.
     std::optional<Contents> read() const;
     void discard() const;
+    // A copy is written beside its place and moved there once whole, so what a write cut short left beside
+    // it was never anybody's copy: this file's, or every file's at the program's start.
+    void discardPartial() const;
+    static void discardAllPartials();
 
 private:
     QByteArray m_fileUrl;
