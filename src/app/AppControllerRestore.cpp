@@ -99,7 +99,8 @@ bool AppController::restoreOpenDocumentsIfPossible() {
     QList<DocumentContext> restored;
     for (const QByteArray& bookmark : *stored) {
         const auto resolved = FileBookmarks::resolve(bookmark);
-        if (!resolved || !QFileInfo::exists(resolved->path))
+        // A file stored twice, through a link and as its target, opens once.
+        if (!resolved || !QFileInfo::exists(resolved->path) || m_documents.findFile(resolved->path))
             continue;
         const bool started = access.startAccessing(resolved->path);
         const DocumentContext context = m_documents.makeDocument();

@@ -1,7 +1,32 @@
 #include "app/DocumentRegistry.h"
 
+#include "core/document/FileSystemError.h"
+#include "platform/FileAttributes.h"
+
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+    try {
+        return FileAttributes::of(path).identity;
+    } catch (const FileSystemError&) {
+        return std::nullopt;
+    }
+}
+
+// However each path reaches it: through a link, as its target, as another hard link of it or written
+// differently. Two documents of one file would each save over the other's changes.
+bool isSameFile(const QString& path, const QString& otherPath) {
+    if (path == otherPath)
+        return true;
+    const auto file = identityOf(path);
+    const auto other = file ? identityOf(otherPath) : std::nullopt;
+    return other && other->device == file->device && other->inode == file->inode;
+}
+
+} // namespace
 
 // One open file: its document and the window that shows it. The window is made second and goes first, as
 // it keeps a reference to the document.
@@ -9,7 +34,8 @@ class DocumentRegistry::OpenFile final : public QObject {
 public:
     OpenFile(const VeskDocumentController::Services& services, QSettings& userDefaults,
              ShellCommands* shellCommands, QObject* parent)
-        : QObject(parent), document(services), panel(document, services.scheduler, userDefaults, shellCommands) {}
+        : QObject(parent), document(services),
+          panel(document, services.scheduler, userDefaults, shellCommands) {}
 
     DocumentContext context() { return {&document, &panel}; }
 
@@ -91,7 +117,8 @@ std::optional<DocumentContext> DocumentRegistry::find(const QUuid& id) const {
 
 std::optional<DocumentContext> DocumentRegistry::findFile(const QString& path) const {
     for (OpenFile* openFile : m_openFiles) {
-        if (openFile->document.selectedFileURL() == path)
+        const std::optional<QString> open = openFile->document.selectedFileURL();
+        if (open && isSameFile(path, *open))
             return openFile->context();
     }
     return std::nullopt;

@@ -35,6 +35,7 @@ public:
     // The order with the active document moved last, the way the windows come forward.
     QList<DocumentContext> orderedActiveLast() const;
     std::optional<DocumentContext> find(const QUuid& id) const;
+    // The document of the file at the path, however the path reaches the file.
     std::optional<DocumentContext> findFile(const QString& path) const;
     bool isEmpty() const { return m_openFiles.isEmpty(); }
 

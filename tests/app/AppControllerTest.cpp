@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +164,47 @@ TEST_F(AppControllerTest, OpenFilesReopenAtTheNextStartAsTabsInOrder) {
     EXPECT_FALSE(settings.contains("openDocumentBookmarks"));
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_TRUE(controller->welcomeWindowController().isVisible());
+}
+
+// Two documents of one file would each save over the other's changes.
+TEST_F(AppControllerTest, AFileOpenedAgainByAnotherPathBringsItsWindowForward) {
+    const QString target = file("A.vesk");
+    QFile::link(target, folder.filePath("Link.vesk"));
+    ::link(QFile::encodeName(target).constData(),
+           QFile::encodeName(folder.filePath("Hard.vesk")).constData());
+    QDir().mkdir(folder.filePath("sub"));
+    struct Case {
+        const char* reached;
+        QString first, second;
+    };
+    const QList<Case> cases = {
+        {"through a link, then as its target", folder.filePath("Link.vesk"), target},
+        {"as the target, then through a link", target, folder.filePath("Link.vesk")},
+        {"as another hard link", target, folder.filePath("Hard.vesk")},
+        {"by a path written differently", target, folder.path() + "/sub/../A.vesk"},
+    };
+    AppController& app = start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reached);
+        app.openFile(file("B.vesk"));
+        ASSERT_TRUE(app.openFile(c.first));
+        VeskDocumentController* first = app.activeDocumentController();
+        app.openFile(folder.filePath("B.vesk"));
+        EXPECT_TRUE(app.openFile(c.second));
+        EXPECT_EQ(app.orderedDocumentContexts().size(), 2);
+        EXPECT_EQ(app.activeDocumentController(), first);
+        EXPECT_TRUE(alerts.shown.isEmpty());
+        while (!app.orderedDocumentContexts().isEmpty())
+            app.closeDocumentWindow(app.orderedDocumentContexts().first().documentController->id());
+    }
+
+    // A list stored with both opens the file once.
+    quit();
+    settings.setValue("openDocumentBookmarks",
+                      QVariantList{*FileBookmarks::bookmarkData(target),
+                                   *FileBookmarks::bookmarkData(folder.filePath("Link.vesk"))});
+    start();
+    EXPECT_EQ(openTitles(), QStringList({"A"}));
 }
 
 TEST_F(AppControllerTest, TheStoredOrderFollowsTheTabs) {
