@@ -114,6 +114,8 @@ private:
     void tabContextIntoExistingWindowIfPossible(const DocumentContext& context);
     void revealDocumentContext(const DocumentContext& context);
     void presentErrorAlert(const QString& message);
+    // Opens the file or brings it forward; what went wrong when neither could be done.
+    std::optional<QString> problemOpening(const QString& path, bool keepingExistingAccess);
     QString filePanelStartFolder() const;
     void postMenuBarCountUpdate();
     void updateMenuBarCount();

@@ -2,6 +2,7 @@
 #include "app/AppController.h"
 #include "app/WelcomeWindowController.h"
 #include "core/Scheduler.h"
+#include "core/document/FileSystemError.h"
 #include "panel/DocumentWindow.h"
 #include "platform/Alerts.h"
 #include "platform/FilePanels.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <climits>
 
 namespace {
 const QString fileProblemTitle = QStringLiteral("Vesk hit a file problem");
@@ -101,33 +103,56 @@ QString AppController::filePanelStartFolder() const {
 }
 
 bool AppController::openFile(const QString& path, bool keepingExistingAccess) {
+    const std::optional<QString> problem = problemOpening(path, keepingExistingAccess);
+    if (problem)
+        presentErrorAlert(*problem);
+    return !problem;
+}
+
+// One alert tells every file that could not be opened, rather than one alert after another.
+bool AppController::openFiles(const QStringList& paths) {
+    QStringList problems;
+    QStringList namedProblems;
+    for (const QString& path : paths) {
+        if (const std::optional<QString> problem = problemOpening(path, false)) {
+            problems.append(*problem);
+            namedProblems.append(
+                QStringLiteral("“%1”: %2").arg(FileSystemError::displayName(path), *problem));
+        }
+    }
+    if (problems.size() == 1)
+        presentErrorAlert(problems.first());
+    else if (!problems.isEmpty())
+        presentErrorAlert(QStringLiteral("%1 files couldn’t be opened.\n\n%2")
+                              .arg(problems.size())
+                              .arg(namedProblems.join(u'\n')));
+    return problems.size() < paths.size();
+}
+
+// A path longer than any the system takes is refused before it reaches the file system or a window.
+std::optional<QString> AppController::problemOpening(const QString& path, bool keepingExistingAccess) {
+    if (QFile::encodeName(path).size() >= PATH_MAX)
+        return FileSystemError::fromErrorNumber(FileSystemError::Operation::read, path, ENAMETOOLONG)
+            .description();
     if (const auto open = m_documents.findFile(path)) {
         m_recentFiles.record(path);
         setActiveDocumentController(open->documentController);
         revealDocumentContext(*open);
-        return true;
+        return std::nullopt;
     }
     const DocumentContext context = m_documents.makeDocument();
     try {
         context.documentController->loadRecognizedDocument(path, keepingExistingAccess);
     } catch (const UserFacingError& error) {
         closeDocumentWindow(context.documentController->id());
-        presentErrorAlert(error.description());
-        return false;
+        return error.description();
     }
     tabContextIntoExistingWindowIfPossible(context);
     m_recentFiles.record(path);
     persistOpenDocuments();
     setActiveDocumentController(context.documentController);
     revealDocumentContext(context);
-    return true;
-}
-
-bool AppController::openFiles(const QStringList& paths) {
-    bool anyOpened = false;
-    for (const QString& path : paths)
-        anyOpened = openFile(path) || anyOpened;
-    return anyOpened;
+    return std::nullopt;
 }
 
 void AppController::tabContextIntoExistingWindowIfPossible(const DocumentContext& context) {

@@ -207,6 +207,34 @@ TEST_F(AppControllerTest, AFileOpenedAgainByAnotherPathBringsItsWindowForward) {
     EXPECT_EQ(openTitles(), QStringList({"A"}));
 }
 
+// A request may name many files, or hold a path of a megabyte.
+TEST_F(AppControllerTest, FilesThatCannotBeOpenedAreToldInOneAlert) {
+    AppController& app = start();
+    QDir().mkdir(folder.filePath("Folder.vesk"));
+    const QString huge = folder.path() + "/" + QString(1 << 20, u'x');
+    EXPECT_TRUE(app.openFiles({file("Plain.txt", "no separators"), folder.filePath("Folder.vesk"),
+                               file("A.vesk"), folder.filePath("Missing.vesk"), huge}));
+    EXPECT_EQ(openTitles(), QStringList({"A"}));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, "Vesk hit a file problem");
+    const QStringList lines = alerts.shown[0].informativeText.split(u'\n');
+    ASSERT_EQ(lines.size(), 6) << alerts.shown[0].informativeText.left(2000).toStdString();
+    EXPECT_EQ(lines[0], "4 files couldn’t be opened.");
+    EXPECT_EQ(lines[2],
+              "“Plain.txt”: The backing file changed and Vesk can no longer read it as a Vesk document.");
+    EXPECT_TRUE(lines[3].startsWith("“Folder.vesk”: “Folder.vesk” couldn’t be read."))
+        << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].startsWith("“Missing.vesk”: ")) << lines[4].toStdString();
+    EXPECT_TRUE(lines[5].endsWith("couldn’t be read. File name too long."))
+        << lines[5].left(600).toStdString();
+    EXPECT_LT(lines[5].size(), 600);
+
+    EXPECT_FALSE(app.openFiles({huge}));
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_TRUE(alerts.shown[1].informativeText.endsWith("” couldn’t be read. File name too long."));
+    EXPECT_LT(alerts.shown[1].informativeText.size(), 600);
+}
+
 TEST_F(AppControllerTest, TheStoredOrderFollowsTheTabs) {
     AppController& app = start();
     app.openFiles({file("A.vesk"), file("B.vesk"), file("C.vesk")});

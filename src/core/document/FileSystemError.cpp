@@ -9,7 +9,7 @@ namespace {
 QString sentence(FileSystemError::Operation operation, const QString& path, const QString& reason) {
     const QString verb =
         operation == FileSystemError::Operation::read ? QStringLiteral("read") : QStringLiteral("saved");
-    return QStringLiteral("“%1” couldn’t be %2. %3.").arg(QFileInfo(path).fileName(), verb, reason);
+    return QStringLiteral("“%1” couldn’t be %2. %3.").arg(FileSystemError::displayName(path), verb, reason);
 }
 
 } // namespace
@@ -17,6 +17,15 @@ QString sentence(FileSystemError::Operation operation, const QString& path, cons
 FileSystemError::FileSystemError(Operation operation, const QString& path, const QString& reason,
                                  int errorNumber)
     : UserFacingError(sentence(operation, path, reason)), m_errorNumber(errorNumber) {}
+
+QString FileSystemError::displayName(const QString& path) {
+    // Longer than the 255 bytes a name may have, even in UTF-16 code units.
+    constexpr qsizetype longest = 255;
+    const QString name = QFileInfo(path).fileName();
+    if (name.size() <= longest)
+        return name;
+    return name.left(longest / 2) + u'…' + name.right(longest / 2);
+}
 
 FileSystemError FileSystemError::fromErrorNumber(Operation operation, const QString& path, int errorNumber) {
     if (errorNumber == EISDIR)
