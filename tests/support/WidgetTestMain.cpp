@@ -1,18 +1,18 @@
 // Entry point of the tests that need a QApplication: an off-screen display and a private runtime folder,
-// so they run anywhere without touching the user's session.
+// so they run anywhere without touching the user's session. The folder goes with all that the tests and
+// the libraries under them left in it.
 #include <QApplication>
-#include <cstdlib>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    char runtimeFolder[] = "/tmp/vesk-test-runtime-XXXXXX";
-    if (::mkdtemp(runtimeFolder))
-        qputenv("XDG_RUNTIME_DIR", runtimeFolder);
+    const QTemporaryDir runtimeFolder(QDir::tempPath() + QStringLiteral("/vesk-test-runtime-XXXXXX"));
+    if (runtimeFolder.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    ::rmdir(runtimeFolder);
-    return result;
+    return RUN_ALL_TESTS();
 }
