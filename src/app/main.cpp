@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     case SingleInstance::Outcome::Unanswered:
         qCWarning(lcInstance, "Vesk is running but did not take the files in time.");
         return 1;
+    case SingleInstance::Outcome::Refused:
+        return 1;
     }
 
     VeskApp app(instance);

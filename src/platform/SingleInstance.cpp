@@ -2,11 +2,9 @@
 
 #include "platform/LogCategories.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <sys/socket.h>
@@ -23,7 +21,7 @@ constexpr int idleMilliseconds = 3000;
 constexpr qint64 maximumRequestSize = 1 << 20;
 constexpr qsizetype maximumConnections = 32;
 
-// Only the user who runs this program may hand it files.
+// Only the user who runs this program may hand it files, or be handed them.
 bool peerIsThisUser(const QLocalSocket& socket) {
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
@@ -48,37 +46,33 @@ void drop(QLocalSocket* socket) {
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent)
-    : QObject(parent), m_lock(pathInRuntimeFolder(QStringLiteral("lock"))) {
-    // The lock is held for the life of the program, so its age means nothing; a holder that is gone does.
-    m_lock.setStaleLockTime(0);
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
 }
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::pathInRuntimeFolder(const QString& suffix) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("vesk-%1.%2").arg(::getuid()).arg(suffix));
+QString SingleInstance::socketPath() const {
+    return m_folder.socketPath(QStringLiteral("vesk-%1.socket").arg(::getuid()));
 }
 
 SingleInstance::Outcome SingleInstance::elect(const QStringList& absolutePaths) {
     const QDeadlineTimer deadline(electionMilliseconds);
     do {
-        if (m_lock.tryLock(0)) {
+        switch (m_lock.tryTake()) {
+        case InstanceLock::Attempt::taken:
             listen();
             return Outcome::Elected;
-        }
-        if (m_lock.error() != QLockFile::LockFailedError) {
+        case InstanceLock::Attempt::failed:
             qCWarning(lcInstance,
                       "Vesk could not make its lock file and runs without taking files from later starts.");
             return Outcome::Elected;
+        case InstanceLock::Attempt::heldByAnother:
+            break;
         }
-        if (handOver(absolutePaths, deadline))
-            return Outcome::Forwarded;
+        if (const std::optional<Outcome> outcome = handOver(absolutePaths, deadline))
+            return *outcome;
         QThread::msleep(retryMilliseconds);
     } while (!deadline.hasExpired());
     return Outcome::Unanswered;
@@ -86,17 +80,24 @@ SingleInstance::Outcome SingleInstance::elect(const QStringList& absolutePaths) 
 
 void SingleInstance::listen() {
     // Only the lock holder gets here, so a socket at the name was left by a program that is gone.
-    const QString path = pathInRuntimeFolder(QStringLiteral("socket"));
+    const QString path = socketPath();
     QLocalServer::removeServer(path);
     if (!m_server.listen(path))
         qCWarning(lcInstance, "Vesk could not listen for files sent by later starts.");
 }
 
-bool SingleInstance::handOver(const QStringList& absolutePaths, const QDeadlineTimer& deadline) {
+std::optional<SingleInstance::Outcome> SingleInstance::handOver(const QStringList& absolutePaths,
+                                                                const QDeadlineTimer& deadline) const {
     QLocalSocket socket;
-    socket.connectToServer(pathInRuntimeFolder(QStringLiteral("socket")));
+    socket.connectToServer(socketPath());
     if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+        return std::nullopt;
+    if (!peerIsThisUser(socket)) {
+        qCWarning(lcInstance,
+                  "Vesk did not hand its files over: the program answering in %s is another user’s.",
+                  qUtf8Printable(m_folder.path()));
+        return Outcome::Refused;
+    }
     socket.write(QJsonDocument(QJsonArray::fromStringList(absolutePaths)).toJson(QJsonDocument::Compact) +
                  '\n');
     socket.flush();
@@ -104,7 +105,7 @@ bool SingleInstance::handOver(const QStringList& absolutePaths, const QDeadlineT
     // when too many are open, is tried again.
     while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
     }
-    return socket.canReadLine();
+    return socket.canReadLine() ? std::optional(Outcome::Forwarded) : std::nullopt;
 }
 
 void SingleInstance::acceptConnection() {

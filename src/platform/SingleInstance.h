@@ -1,17 +1,20 @@
 #pragma once
 
+#include "platform/InstanceFolder.h"
+#include "platform/InstanceLock.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QStringList>
+#include <optional>
 
 class QLocalSocket;
 
-// One running program per user. Which start runs is decided by a lock file before anything else exists;
-// every other start hands its file arguments to the running one over a local socket that only the same
-// user can reach, and then leaves.
+// One running program per user. Which start runs is decided by a lock before anything else exists; every
+// other start hands its file arguments to the running one over a local socket that only the same user can
+// reach, and then leaves.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -20,6 +23,7 @@ public:
         Elected,    // this start runs the program and answers later starts
         Forwarded,  // the running program took the files; this start leaves
         Unanswered, // another start holds the lock but did not take the files in time
+        Refused,    // what answered at the socket is another user's program, which was not told the files
     };
 
     explicit SingleInstance(QObject* parent = nullptr);
@@ -35,16 +39,19 @@ signals:
 
 private:
     void listen();
-    static bool handOver(const QStringList& absolutePaths, const QDeadlineTimer& deadline);
+    // An outcome once the running program took the files or was refused them; nothing while it cannot be
+    // reached yet.
+    std::optional<Outcome> handOver(const QStringList& absolutePaths, const QDeadlineTimer& deadline) const;
     void acceptConnection();
     void admit(QLocalSocket* socket);
     void readRequest(QLocalSocket* socket);
-    static QString pathInRuntimeFolder(const QString& suffix);
+    QString socketPath() const;
 
     // The server goes first: its socket must close before the lock is given up, or the start that takes
     // the lock next could see its new socket removed by this one closing. The connections it deletes
-    // then still find their list.
-    QLockFile m_lock;
+    // then still find their list, and its socket its folder.
+    InstanceFolder m_folder;
+    InstanceLock m_lock{m_folder};
     QList<QLocalSocket*> m_connections;
     QLocalServer m_server;
 };

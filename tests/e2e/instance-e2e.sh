@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real program on the X server it is given (DISPLAY), under a window manager, with a private
 # home folder, to check that one program runs per user: five starts at the same moment leave one program
-# with all five files open, a socket and lock file left by a killed program do not stop the next start,
-# and a start while the program is flooded with idle connections still hands its file over.
+# with all five files open, a lock file or a socket left behind does not stop the next start, a runtime
+# folder with a long path still lets later starts reach the program, no other user is handed the files
+# of a start, and a start while the program is flooded with idle connections still hands its file over.
 set -euo pipefail
 vesk=$1
 # The usual limit on open files, which the flood below is meant to run into.
@@ -18,6 +19,13 @@ running() {
     if kill -0 "$pid" 2>/dev/null; then count=$((count + 1)); fi
   done
   echo "$count"
+}
+# True when the process shows a window.
+shows_window() { xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; }
+# Stops a program started here and waits for it.
+stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
 }
 # True when the open-file list stored at quitting names every given file.
 stored_open_files() {
@@ -47,6 +55,79 @@ focus_window "next$"
 xdotool key ctrl+q
 wait_for '[[ $(running "${starts[@]}") -eq 0 ]]'
 stored_open_files Ana Ben Cat Dan Eve || fail "not all five files were open: $(cat "$home/vesk.log")"
+
+# A lock file that names no running program does not stop a start, whatever it holds: nothing (a crash
+# right after it was made), no lock's text, or a process number now used by another program.
+sleep 60 &
+pids+=($!)
+lock_texts=("" "not a lock" "$!
+vesk
+$(hostname)
+")
+for text in "${lock_texts[@]}"; do
+  printf '%s' "$text" >"$lock"
+  start_vesk
+  instance=${pids[-1]}
+  wait_for 'shows_window "$instance"' 15
+  timeout 20 "$vesk" || fail "a later start did not reach the program started over the lock \"$text\""
+  stop "$instance"
+done
+
+# What a recovery copy being written when its program was killed left goes at the next start.
+recovery=$home/.local/state/Vesk/recovery
+mkdir -p "$recovery"
+printf 'file:///cut/short.vesk 00\nhalf a li' >"$recovery/0123.recovery.partial"
+start_vesk
+instance=${pids[-1]}
+wait_for 'shows_window "$instance"'
+[[ ! -e $recovery/0123.recovery.partial ]] || fail "the start left a recovery copy cut short"
+stop "$instance"
+
+# A runtime folder longer than a socket address may be still lets later starts reach the program.
+long=$home/$(printf 'r%.0s' {1..120})
+mkdir -m 700 "$long"
+XDG_RUNTIME_DIR=$long start_vesk
+instance=${pids[-1]}
+wait_for 'shows_window "$instance"'
+XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Fay.vesk" ||
+  fail "a start did not reach the program over a long runtime folder"
+wait_for 'visible_window "Fay — 1 next"'
+stop "$instance"
+
+if make_second_user; then
+  # Another user who made the runtime folder, lock and socket for this user in the shared temporary
+  # folder gets nothing: without a runtime folder of its own, the program keeps them in a private one.
+  shared=$second_home/tmp
+  mkdir -m 1777 "$shared"
+  "${as_second_user[@]}" python3 "$(dirname "$0")/impostor.py" "$shared" "$(id -u)" "$(id -un)" &
+  pids+=($!)
+  wait_for '[[ -e $shared/ready ]]'
+  env -u XDG_RUNTIME_DIR TMPDIR="$shared" "$vesk" "$home/Fay.vesk" >>"$home/vesk.log" 2>&1 &
+  pids+=($!)
+  instance=${pids[-1]}
+  wait_for 'shows_window "$instance"'
+  env -u XDG_RUNTIME_DIR TMPDIR="$shared" timeout 20 "$vesk" "$home/Gus.vesk" ||
+    fail "a later start did not reach the program in its private folder"
+  wait_for 'visible_window "Gus — 1 next"'
+  [[ ! -e $shared/told ]] || fail "another user was handed the files: $(cat "$shared/told")"
+  stop "$instance"
+
+  # A program of another user answering at the socket in the user's own runtime folder (only root can put
+  # one there) is told nothing, and the start says why it leaves.
+  run=$second_home/run
+  "${as_second_user[@]}" mkdir -m 700 "$run"
+  second_uid=$(id -u "$second_user")
+  python3 "$(dirname "$0")/impostor.py" "$run" "$second_uid" &
+  impostor=$!
+  pids+=($impostor)
+  wait_for '[[ -e $run/ready ]]'
+  status=0
+  "${as_second_user[@]}" timeout 20 "$vesk" "$second_home/Jo.vesk" 2>"$home/refused.log" || status=$?
+  [[ $status -eq 1 ]] || fail "the start handed its files to another user's program (status $status)"
+  grep -q "another user" "$home/refused.log" || fail "the start did not say why it left: $(cat "$home/refused.log")"
+  [[ ! -e $run/told ]] || fail "another user's program was told: $(cat "$run/told")"
+  stop "$impostor"
+fi
 
 # A program killed outright leaves its socket and lock file behind; the next start runs all the same and
 # answers the start after it.

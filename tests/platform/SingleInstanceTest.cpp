@@ -4,17 +4,94 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Outcome = SingleInstance::Outcome;
+
+// Sets an environment variable, or unsets it for a null value, for as long as this lives.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentValue() {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
+// Where another user could put a lock and socket of their own, the program keeps its own elsewhere.
+TEST(InstanceFolderTest, OnlyAFolderOfThisUserAloneIsUsed) {
+    QTemporaryDir temporary;
+    const EnvironmentValue cache("XDG_CACHE_HOME", QFile::encodeName(temporary.filePath("cache")));
+    const QString fallback = temporary.filePath("cache/Vesk/instance");
+    const auto madeFolder = [&](const QString& name, mode_t mode) {
+        QDir().mkdir(temporary.filePath(name));
+        ::chmod(QFile::encodeName(temporary.filePath(name)).constData(), mode);
+        return QFile::encodeName(temporary.filePath(name));
+    };
+    struct Case {
+        const char* runtime;
+        QByteArray variable;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"private", madeFolder("private", 0700), temporary.filePath("private")},
+        {"open to the group", madeFolder("group", 0750), fallback},
+        {"shared like /tmp", madeFolder("shared", 01777), fallback},
+        {"unset", QByteArray(), fallback},
+        {"relative", "run/user", fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtime);
+        const EnvironmentValue runtime("XDG_RUNTIME_DIR", c.variable);
+        const InstanceFolder folder;
+        EXPECT_TRUE(folder.isUsable());
+        EXPECT_EQ(folder.path(), c.expected);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+    }
+}
+
+// A socket's address holds about a hundred bytes, far fewer than a path may have.
+TEST(InstanceFolderTest, LaterStartsReachAProgramWhoseRuntimeFolderHasALongPath) {
+    QTemporaryDir temporary;
+    const QString runtime = temporary.filePath(QString(150, u'r'));
+    QDir().mkdir(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    const EnvironmentValue set("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    SingleInstance running;
+    ASSERT_EQ(running.elect({}), Outcome::Elected);
+    QSignalSpy opened(&running, &SingleInstance::openRequested);
+
+    std::future<Outcome> later =
+        std::async(std::launch::async, [] { return SingleInstance().elect({"/later.vesk"}); });
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 5000));
+    EXPECT_EQ(later.get(), Outcome::Forwarded);
+}
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
