@@ -19,8 +19,8 @@ FileSystemError::FileSystemError(Operation operation, const QString& path, const
     : UserFacingError(sentence(operation, path, reason)), m_errorNumber(errorNumber) {}
 
 QString FileSystemError::displayName(const QString& path) {
-    // Longer than the 255 bytes a name may have, even in UTF-16 code units.
-    constexpr qsizetype longest = 255;
+    // An alert does not wrap a name: a long one keeps its beginning and its end.
+    constexpr qsizetype longest = 80;
     const QString name = QFileInfo(path).fileName();
     if (name.size() <= longest)
         return name;

@@ -12,7 +12,7 @@ public:
     // `reason` is one sentence without its final full stop, such as the system's text for an error.
     FileSystemError(Operation operation, const QString& path, const QString& reason, int errorNumber = 0);
     static FileSystemError fromErrorNumber(Operation operation, const QString& path, int errorNumber);
-    // The file's name as a sentence shows it: one longer than any file system takes is shortened.
+    // The file's name as a sentence shows it: a long one is shortened.
     static QString displayName(const QString& path);
 
     // The system's error number, or 0 when the reason came from elsewhere.
