@@ -39,7 +39,7 @@ struct Window {
     QtScheduler scheduler;
     NoServices services;
     CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters{scheduler};
+    InotifyFilePresenters presenters;
     VeskDocumentController document{{scheduler, services, services, access, presenters, services, services}};
     WindowState windowState;
     VeskPanelRootView view{document, windowState, scheduler, nullptr, {}};

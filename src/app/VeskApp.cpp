@@ -35,7 +35,7 @@ struct VeskApp::Parts {
     ClipboardPasteboard pasteboard;
     DesktopLinkOpener linkOpener;
     CountingSecurityScopedAccess securityScopedAccess;
-    InotifyFilePresenters filePresenters{scheduler};
+    InotifyFilePresenters filePresenters;
     MessageBoxAlerts alerts;
     DialogFilePanels filePanels;
     QSettings userDefaults;

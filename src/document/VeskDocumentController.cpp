@@ -135,6 +135,7 @@ void VeskDocumentController::updateCurrentFileURL(const QString& path, bool keep
         const bool holdsAccess = keepingExistingAccess || m_securityScopedAccess.startAccessing(path);
         m_activeSecurityScopedURL = holdsAccess ? std::optional(path) : std::nullopt;
     }
+    m_pendingMove.reset();
     setFileURL(path);
     refreshCurrentFileObservation(path);
     emit selectedFileURLChanged(path);
@@ -152,6 +153,7 @@ void VeskDocumentController::prepareForDisposal() {
 void VeskDocumentController::saveCurrentSessionIfPossible() {
     if (!m_selectedFileURL || m_isPresentingRecoveryAlert || blocksEditing(m_syncState))
         return;
+    followPendingMove();
     const QString path = *m_selectedFileURL;
     try {
         prepareForSave(path);
@@ -216,6 +218,7 @@ bool VeskDocumentController::canCaptureTaskFromScreen() const {
 bool VeskDocumentController::prepareForCapturedTaskInsertion() {
     if (!m_selectedFileURL || blocksEditing(m_syncState) || m_isPresentingRecoveryAlert)
         return false;
+    followPendingMove();
     try {
         prepareForSave(*m_selectedFileURL);
     } catch (const UserFacingError& error) {

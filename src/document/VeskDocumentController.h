@@ -145,6 +145,7 @@ private:
     std::optional<QString> chooseRecoveryLocation();
     std::optional<QString> recoveryLocationRefusal(const QString& path) const;
     void handlePresentedItemMove(const QString& path);
+    void followPendingMove();
     void adoptMovedFileURL(const QString& path);
 
     const QUuid m_id;
@@ -168,4 +169,6 @@ private:
     // The file as the last save or load left it; a file that still has it changed in nobody's hands since.
     std::optional<FileIdentity> m_lastPersistedIdentity;
     bool m_isPresentingRecoveryAlert = false;
+    // Where the file was last reported to have moved, until the next safe sync point or save decides.
+    std::optional<QString> m_pendingMove;
 };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -104,8 +105,10 @@ bool VeskDocumentController::hasLocalSessionDivergence() const {
 // MARK: - Safe sync points
 
 void VeskDocumentController::handleSafeSyncPoint() {
-    if (hasCurrentFile())
-        resolveExternalChangesIfNeeded();
+    if (!hasCurrentFile())
+        return;
+    followPendingMove();
+    resolveExternalChangesIfNeeded();
 }
 
 void VeskDocumentController::resolveExternalChangesIfNeeded() {
@@ -281,10 +284,21 @@ std::optional<QString> VeskDocumentController::recoveryLocationRefusal(const QSt
 
 // MARK: - Moves
 
+// A move notice alone does not tell a rename from a save that set the file aside as a backup, whose new file
+// may take the name at any later moment. The document keeps its path until its next safe sync point or save
+// and follows the file then, unless a file took the old name: that is a change of the path, which the check
+// that follows finds.
 void VeskDocumentController::handlePresentedItemMove(const QString& path) {
-    adoptMovedFileURL(path);
-    refreshCurrentFileObservation(path);
-    emit selectedFileURLChanged(path);
+    m_pendingMove = path;
+}
+
+void VeskDocumentController::followPendingMove() {
+    const std::optional<QString> movedTo = std::exchange(m_pendingMove, std::nullopt);
+    if (!movedTo || !m_selectedFileURL || QFileInfo::exists(*m_selectedFileURL))
+        return;
+    adoptMovedFileURL(*movedTo);
+    refreshCurrentFileObservation(*movedTo);
+    emit selectedFileURLChanged(*movedTo);
 }
 
 void VeskDocumentController::adoptMovedFileURL(const QString& path) {

@@ -8,7 +8,6 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -25,8 +24,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
-InotifyFileObserver::InotifyFileObserver(const QString& path, Scheduler& scheduler)
-    : m_path(path), m_scheduler(scheduler) {
+InotifyFileObserver::InotifyFileObserver(const QString& path) : m_path(path) {
     m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify < 0)
         return;
@@ -37,7 +35,6 @@ InotifyFileObserver::InotifyFileObserver(const QString& path, Scheduler& schedul
 }
 
 InotifyFileObserver::~InotifyFileObserver() {
-    m_settle.cancel();
     closeFile();
     if (m_inotify >= 0)
         ::close(m_inotify);
@@ -59,8 +56,6 @@ void InotifyFileObserver::watchFileAtPath() {
 }
 
 void InotifyFileObserver::watchFolder() {
-    if (m_folderWatch >= 0)
-        ::inotify_rm_watch(m_inotify, m_folderWatch);
     const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
     m_folderWatch = ::inotify_add_watch(m_inotify, folder.constData(), folderEvents);
 }
@@ -112,19 +107,15 @@ InotifyFileObserver::Batch InotifyFileObserver::collectEvents() {
     return batch;
 }
 
+// Another file now standing at the path (a replace, or a save that kept the old file as a backup) is
+// watched in turn, and its contents count as changed; a move of the file is only reported.
 void InotifyFileObserver::readEvents() {
     const Batch batch = collectEvents();
-    m_changeHeld |= batch.changed;
     if (batch.replaced && pathHoldsAnotherFile()) {
-        takeFileAtPath();
-        return;
+        watchFileAtPath();
+        return deliver(std::nullopt, true);
     }
-    if (batch.moved && !m_settling && pathMovedTo()) {
-        m_settling = true;
-        m_settle = m_scheduler.after(settleTime, [this] { settle(); });
-    }
-    if (!m_settling)
-        deliverHeld(false);
+    deliver(batch.moved ? pathMovedTo() : std::nullopt, batch.changed);
 }
 
 // Where the file went when it left its path.
@@ -133,47 +124,16 @@ std::optional<QString> InotifyFileObserver::pathMovedTo() const {
     return path && *path != m_path ? path : std::nullopt;
 }
 
-// The settle time has passed: a file now at the old path makes this a save that kept the old file as a
-// backup; otherwise the file was really moved or renamed, and the watch follows it.
-void InotifyFileObserver::settle() {
-    m_settling = false;
-    if (pathHoldsAnotherFile()) {
-        takeFileAtPath();
-        return;
-    }
-    const auto movedTo = pathMovedTo();
-    if (movedTo) {
-        m_path = *movedTo;
-        watchFolder();
-    }
-    deliverHeld(movedTo.has_value());
-}
-
-// Another file now stands at the path (a replace, or a save that kept the old file as a backup): the
-// path stays, the new file is watched, and its contents count as changed.
-void InotifyFileObserver::takeFileAtPath() {
-    m_settle.cancel();
-    m_settling = false;
-    watchFileAtPath();
-    m_changeHeld = true;
-    deliverHeld(false);
-}
-
-void InotifyFileObserver::deliverHeld(bool moved) {
-    deliver(moved, std::exchange(m_changeHeld, false));
-}
-
 // Notices go out on a later turn, so a receiver may destroy the observer while handling one.
-void InotifyFileObserver::deliver(bool moved, bool changed) {
-    if (!moved && !changed)
+void InotifyFileObserver::deliver(const std::optional<QString>& movedTo, bool changed) {
+    if (!movedTo && !changed)
         return;
-    const QString path = m_path;
     QMetaObject::invokeMethod(
         this,
-        [this, moved, changed, path] {
+        [this, movedTo, changed] {
             QPointer<InotifyFileObserver> self(this);
-            if (moved && onDidMove)
-                onDidMove(path);
+            if (movedTo && onDidMove)
+                onDidMove(*movedTo);
             if (self && changed && onDidChange)
                 onDidChange();
         },

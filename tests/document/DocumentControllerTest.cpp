@@ -171,7 +171,9 @@ TEST_F(DocumentControllerTest, RenamesAndMovesAreFollowedWithoutAReload) {
     QString current = path("Work.vesk");
     for (const QString& destination : destinations) {
         ASSERT_TRUE(QFile::rename(current, destination));
-        deliverSettledNotices(scheduler);
+        deliverNotices();
+        EXPECT_EQ(controller->selectedFileURL(), current) << "followed before a sync point";
+        controller->handleSafeSyncPoint();
         ASSERT_EQ(controller->selectedFileURL(), destination);
         current = destination;
     }
@@ -194,7 +196,7 @@ TEST_F(DocumentControllerTest, ASaveThroughABackupIsAnOutsideEditOfTheSamePath) 
         openFile(name, "A\n---\n---\n");
         reportedPaths.clear();
         writer.save(path(name), "A\nOutside\n---\n---\n");
-        deliverSettledNotices(scheduler);
+        deliverNotices();
         EXPECT_EQ(controller->selectedFileURL(), path(name));
         EXPECT_EQ(reportedPaths, QStringList());
         EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedReloadable);
@@ -216,7 +218,7 @@ TEST_F(DocumentControllerTest, ASaveThroughABackupWhileEditingIsAConflictOverThe
     run("mv", {path("Work.vesk"), path("Work.vesk~")});
     deliverNotices();
     write(path("Work.vesk"), "A\nOutside\n---\n---\n");
-    deliverSettledNotices(scheduler);
+    deliverNotices();
     alerts.answers = {"Reload from Disk"};
     controller->handleSafeSyncPoint();
     ASSERT_EQ(alerts.shown.size(), 1);
@@ -224,6 +226,40 @@ TEST_F(DocumentControllerTest, ASaveThroughABackupWhileEditingIsAConflictOverThe
     EXPECT_EQ(controller->selectedFileURL(), path("Work.vesk"));
     EXPECT_EQ(titles(TaskSection::working), QStringList({"A", "Outside"}));
     EXPECT_EQ(controller->syncState(), SyncState::inSync);
+}
+
+// A move notice alone cannot tell a rename from a save through a backup, whose new file may take the name
+// at any later moment: the next save decides, by whether a file took the old name, however long it came
+// after.
+TEST_F(DocumentControllerTest, ASaveAfterAMoveFollowsTheFileOnlyWhenNothingTookItsOldName) {
+    for (const int gap : {0, 100, 500, 2000}) {
+        for (const bool newFileAtName : {false, true}) {
+            const QString name = QString("%1 ms %2.vesk").arg(gap).arg(newFileAtName ? "backup" : "rename");
+            SCOPED_TRACE(name.toStdString());
+            openFile(name, "A\n---\n---\n");
+            reportedPaths.clear();
+            run("mv", {path(name), path(name) + "~"});
+            deliverNotices();
+            scheduler.advanceBy(std::chrono::milliseconds(gap));
+            if (newFileAtName)
+                write(path(name), "A\n---\n---\n");
+            deliverNotices();
+            EXPECT_EQ(controller->selectedFileURL(), path(name));
+
+            session().addInboxItem("B", std::nullopt);
+
+            const QString list = newFileAtName ? path(name) : path(name) + "~";
+            EXPECT_EQ(read(list), QByteArray("A\n---\nB\n---\n"));
+            EXPECT_EQ(controller->selectedFileURL(), list);
+            EXPECT_EQ(reportedPaths, newFileAtName ? QStringList() : QStringList({list}));
+            if (newFileAtName)
+                EXPECT_EQ(read(path(name) + "~"), QByteArray("A\n---\n---\n")) << "the backup changed";
+            else
+                EXPECT_FALSE(QFile::exists(path(name))) << "a file was made at the old name";
+            EXPECT_EQ(access.totalActiveCount(), 1);
+            EXPECT_TRUE(alerts.shown.isEmpty());
+        }
+    }
 }
 
 TEST_F(DocumentControllerTest, SaveToNewFileAfterDeletionKeepsDraftsAndContinuesThere) {

@@ -34,30 +34,89 @@ expect_file() {
 
 start_window_manager
 
-# An editor that keeps a backup saves by moving the file to list.vesk~ and writing a new list.vesk. The
-# list stays on list.vesk, shows the editor's text when its window comes back, and adds to that file.
+# An editor that keeps a backup saves by moving the file to list.vesk~ and writing a new list.vesk, at once or
+# a while later. The list stays on list.vesk, shows the editor's text when its window comes back, and adds to
+# that file; the backup is never written.
 list=$home/list.vesk
 printf 'Call Ana\n---\nBuy milk\n---\n' >"$list"
 start "$vesk" "$list"
 activate "list — 1 next"
 start xmessage -title "Editor" "Editor"
+next=1
+for gap in 0 0.1 0.5 2; do
+  activate "Editor"
+  mv "$list" "$list~"
+  sleep "$gap"
+  { printf 'Email %s\n' "$gap"; cat "$list~"; } >"$list"
+  backup=$(cat "$list~")
+  next=$((next + 1))
+  activate "list — "
+  wait_for 'visible_window "list — $next next"' || fail "the editor's save after $gap s was not shown"
+  add_task "Pay rent $gap" "$list"
+  [[ "$(cat "$list~")" == "$backup" ]] || fail "the backup changed after a $gap s gap: $(cat "$list~")"
+done
+expect_file "$list" $'Email 2\nEmail 0.5\nEmail 0.1\nEmail 0\nCall Ana\n---\nPay rent 2\nPay rent 0.5\nPay rent 0.1\nPay rent 0\nBuy milk\n---' \
+  "the new tasks and the editor's saves"
+
+# A program that writes the same number of bytes in place and puts the modification time back is still seen:
+# the list shows its text when the window comes back and the next task is added to it.
 activate "Editor"
-mv "$list" "$list~"
-printf 'Call Ana\nEmail Bo\n---\nBuy milk\n---\n' >"$list"
+python3 - "$list" <<'EOF2'
+import os, sys
+path = sys.argv[1]
+status = os.stat(path)
+descriptor = os.open(path, os.O_RDWR)
+text = os.pread(descriptor, status.st_size, 0)
+os.pwrite(descriptor, text.replace(b"Call Ana", b"Call Bob"), 0)
+os.utime(descriptor, ns=(status.st_atime_ns, status.st_mtime_ns))
+os.close(descriptor)
+EOF2
 activate "list — "
-wait_for 'visible_window "list — 2 next"' || fail "the editor's save was not shown"
-add_task "Pay rent" "$list"
-expect_file "$list" $'Call Ana\nEmail Bo\n---\nPay rent\nBuy milk\n---' "the new task and the editor's save"
-expect_file "$list~" $'Call Ana\n---\nBuy milk\n---' "the backup changed"
+add_task "Water plants" "$list"
+grep -qx "Call Bob" "$list" || fail "the same-size write with its time put back was overwritten: $(cat "$list")"
 
 # After quitting, a plain start reopens list.vesk, not the backup.
-activate "list — 2 next"
+activate "list — "
 xdotool key ctrl+q
 wait_for '! visible_window "list — "' || fail "ctrl+q did not quit"
 wait "${pids[1]}" 2>/dev/null || true
 start "$vesk"
-activate "list — 2 next"
+activate "list — 5 next"
 add_task "Book flights" "$list"
-expect_file "$list~" $'Call Ana\n---\nBuy milk\n---' "the backup changed after the restart"
+[[ "$(cat "$list~")" == "$backup" ]] || fail "the backup changed after the restart"
+
+# A rename in a file manager that no new file follows: the window takes the new name when it comes back, the
+# next task goes to the renamed file, and the next start reopens it there.
+window=$(xdotool search --onlyvisible --name "list — " | head -1)
+activate "Editor"
+mv "$list" "$home/renamed.vesk"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+wait_for 'visible_window "renamed — 5 next"' || fail "the window did not follow the rename"
+activate "renamed — "
+add_task "Call the bank" "$home/renamed.vesk"
+[[ ! -e "$list" ]] || fail "a file was made at the old name"
+xdotool key ctrl+q
+wait_for '! visible_window "renamed — "' || fail "ctrl+q did not quit"
+wait "${pids[-1]}" 2>/dev/null || true
+start "$vesk"
+activate "renamed — 5 next"
+
+# Opening a pipe or a huge file beside what an interrupted save left neither hangs the program nor reads
+# the file: the problem is shown at once, and the open list goes on taking tasks.
+odd=$home/odd
+mkdir "$odd"
+printf 'Left\n---\n---\n' >"$odd/.$(python3 -c 'import uuid; print(str(uuid.uuid4()).upper())').tmp"
+mkfifo "$odd/pipe.vesk"
+truncate -s 1G "$odd/huge.vesk"
+for file in "$odd/pipe.vesk" "$odd/huge.vesk"; do
+  start "$vesk" "$file"
+  wait_for 'visible_window "^Vesk$"' || fail "no alert for $file"
+  xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Vesk$" | head -1)" >/dev/null 2>&1 || true
+  sleep 0.5
+  xdotool key Return
+  wait_for '! visible_window "^Vesk$"' || fail "the alert for $file did not close"
+  activate "renamed — "
+  add_task "Opened $(basename "$file")" "$home/renamed.vesk"
+done
 
 echo "1 passed, 0 failed"

@@ -1,8 +1,5 @@
 #include "support/OutsideWriters.h"
 
-#include "platform/InotifyFileObserver.h"
-#include "support/ManualScheduler.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -34,12 +31,6 @@ void run(const QString& program, const QStringList& arguments) {
 void deliverNotices() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void deliverSettledNotices(ManualScheduler& scheduler) {
-    deliverNotices();
-    scheduler.advanceBy(InotifyFileObserver::settleTime);
-    deliverNotices();
 }
 
 namespace {

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <functional>
 
-class ManualScheduler;
-
 // Other programs writing files the way they do on a real desktop: through the shell's tools where one
 // exists, so that the file watcher sees exactly their sequence of renames and writes.
 namespace OutsideWriters {
@@ -19,8 +17,6 @@ void run(const QString& program, const QStringList& arguments);
 
 // Lets the file watcher read the notices of what was written, and its own notices arrive.
 void deliverNotices();
-// The same, with the time a moved file is given to settle passed in between.
-void deliverSettledNotices(ManualScheduler& scheduler);
 
 // A save that keeps the old file: afterwards `path` is a new file holding `bytes`, and the old file
 // sits unchanged at `path` + "~".

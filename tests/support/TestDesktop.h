@@ -21,7 +21,7 @@ struct TestDesktop {
     FakePasteboard pasteboard;
     FakeLinkOpener linkOpener;
     CountingSecurityScopedAccess access;
-    InotifyFilePresenters presenters{scheduler};
+    InotifyFilePresenters presenters;
     FakeAlerts alerts;
     FakeFilePanels panels;
 
