@@ -2,10 +2,10 @@
 
 #include "app/KeyboardControlsPanelController.h"
 #include "app/PreferencesView.h"
-#include "app/SmallWindows.h"
 #include "app/StatusItemController.h"
 #include "app/WelcomeWindowController.h"
 #include "core/Scheduler.h"
+#include "platform/ActiveWindow.h"
 #include "platform/Alerts.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
 
@@ -218,7 +218,7 @@ void AppController::showWelcomeWindow() {
 void AppController::showSettings() {
     if (!m_settingsWindow)
         m_settingsWindow = new PreferencesView(*this, m_services.globalShortcuts);
-    SmallWindows::bringToFront(m_settingsWindow);
+    ActiveWindow::bringToFront(m_settingsWindow);
 }
 
 QWidget* AppController::settingsWindow() const {

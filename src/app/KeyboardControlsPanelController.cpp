@@ -1,6 +1,6 @@
 #include "app/KeyboardControlsPanelController.h"
 
-#include "app/SmallWindows.h"
+#include "app/SmallWindow.h"
 #include "panel/PanelKeyMap.h"
 #include "panel/PanelStyle.h"
 
@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -18,12 +17,15 @@ namespace {
 
 constexpr QSize panelSize(420, 550);
 
-// The panel window: Shift+? hides it like the command that showed it, and Escape as any small window.
-class KeyboardControlsPanel final : public QWidget {
+// The panel window, floating above the others: Shift+? hides it like the command that showed it, and Escape
+// as any small window.
+class KeyboardControlsPanel final : public SmallWindow {
     Q_OBJECT
 
 public:
-    KeyboardControlsPanel() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {}
+    KeyboardControlsPanel()
+        : SmallWindow(Qt::Tool, QStringLiteral("Keyboard Controls"), QStringLiteral("KeyboardControlsPanel"),
+                      Qt::WindowStaysOnTopHint) {}
 
 signals:
     void toggleRequested();
@@ -40,7 +42,7 @@ protected:
             close();
             return;
         }
-        QWidget::keyPressEvent(event);
+        SmallWindow::keyPressEvent(event);
     }
 };
 
@@ -168,31 +170,20 @@ void KeyboardControlsPanelController::makePanel() {
     auto* panel = new KeyboardControlsPanel;
     QObject::connect(panel, &KeyboardControlsPanel::toggleRequested, panel, [this] { togglePanel(); });
     m_panel = panel;
-    m_panel->setWindowTitle(QStringLiteral("Keyboard Controls"));
-    m_panel->setObjectName(QStringLiteral("KeyboardControlsPanel"));
-    m_panel->setMinimumSize(panelSize);
-    new QVBoxLayout(m_panel);
-    m_panel->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 void KeyboardControlsPanelController::refreshContent() {
-    SmallWindows::replaceContent(
-        m_panel,
-        makeKeyboardControlsView(sections(m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName()),
-                                 m_globalShortcutsUnavailableReason()));
+    m_panel->replaceContent(makeKeyboardControlsView(
+        sections(m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName()),
+        m_globalShortcutsUnavailableReason()));
 }
 
 void KeyboardControlsPanelController::showPanel() {
-    const bool isFirstShowing = !m_panel;
-    if (isFirstShowing)
+    if (!m_panel)
         makePanel();
     refreshContent();
-    // As large as the content asks, as far as the screen allows; centred only when first made.
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    m_panel->resize(m_panel->sizeHint().boundedTo(screen.size()));
-    if (isFirstShowing)
-        m_panel->move(screen.center() - m_panel->rect().center());
-    SmallWindows::bringToFront(m_panel);
+    // As large as the content asks, as far as the screen allows.
+    m_panel->present(m_panel->sizeHint().expandedTo(panelSize));
 }
 
 #include "KeyboardControlsPanelController.moc"

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/SmallWindow.h"
+
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -40,5 +41,5 @@ private:
     std::function<QString()> m_globalHotKeyDisplayName;
     std::function<QString()> m_screenCaptureHotKeyDisplayName;
     std::function<std::optional<QString>()> m_globalShortcutsUnavailableReason;
-    QPointer<QWidget> m_panel;
+    QPointer<SmallWindow> m_panel;
 };

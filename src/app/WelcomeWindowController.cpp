@@ -1,7 +1,7 @@
 #include "app/WelcomeWindowController.h"
 
 #include "app/AppIcons.h"
-#include "app/SmallWindows.h"
+#include "app/SmallWindow.h"
 #include "panel/PanelStyle.h"
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,27 +77,20 @@ WelcomeWindowController::~WelcomeWindowController() {
 }
 
 void WelcomeWindowController::makeWindow() {
-    m_window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowCloseButtonHint);
-    m_window->setWindowTitle(QStringLiteral("Welcome to Vesk"));
-    m_window->setObjectName(QStringLiteral("WelcomeWindow"));
-    m_window->setFixedSize(windowSize);
-    new QVBoxLayout(m_window);
-    m_window->layout()->setContentsMargins(0, 0, 0, 0);
-    if (const QScreen* screen = QApplication::primaryScreen())
-        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    m_window =
+        new SmallWindow(Qt::Dialog, QStringLiteral("Welcome to Vesk"), QStringLiteral("WelcomeWindow"));
     emit windowMade(m_window);
 }
 
 void WelcomeWindowController::refreshContent() {
-    SmallWindows::replaceContent(m_window, makeWelcomeView(this));
+    m_window->replaceContent(makeWelcomeView(this));
 }
 
 void WelcomeWindowController::showWindow() {
     if (!m_window)
         makeWindow();
     refreshContent();
-    SmallWindows::bringToFront(m_window);
+    m_window->present(windowSize);
 }
 
 void WelcomeWindowController::hideWindow() {
@@ -113,6 +105,7 @@ void WelcomeWindowController::toggleWindow() {
         showWindow();
 }
 
+// A minimised window is out of sight: showing it is what a toggle does then.
 bool WelcomeWindowController::isVisible() const {
-    return m_window && m_window->isVisible();
+    return m_window && m_window->isVisible() && !m_window->isMinimized();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/SmallWindow.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 // The window shown when no file is open: the icon, a line about the program and buttons to start a new
 // file or open one. Made on first showing and kept.
@@ -29,5 +30,5 @@ private:
     void makeWindow();
     void refreshContent();
 
-    QPointer<QWidget> m_window;
+    QPointer<SmallWindow> m_window;
 };

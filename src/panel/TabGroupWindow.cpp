@@ -2,6 +2,7 @@
 
 #include "core/FileTitles.h"
 #include "panel/DocumentWindow.h"
+#include "platform/AvailableAreaPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +31,8 @@ QList<TabGroupWindow*>& groupsByActivation() {
 } // namespace
 
 TabGroupWindow::TabGroupWindow(QSettings& settings)
-    : m_settings(settings), m_tabBar(new QTabBar), m_stack(new QStackedWidget) {
+    : m_settings(settings), m_tabBar(new QTabBar), m_stack(new QStackedWidget),
+      m_placement(new AvailableAreaPlacement(this)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -63,11 +65,13 @@ TabGroupWindow::TabGroupWindow(QSettings& settings)
 
     m_didRestoreSavedFrame = restoreGeometry(m_settings.value(frameKey).toByteArray());
     if (!m_didRestoreSavedFrame) {
-        setMinimumSize(defaultContentSize);
         resize(defaultContentSize);
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }
+    m_placement->setPreferredSize(size());
+    if (!m_didRestoreSavedFrame)
+        m_placement->setMinimumSize(defaultContentSize);
     groupsByActivation().append(this);
     if (windowDecorator())
         windowDecorator()(this);
@@ -215,7 +219,8 @@ void TabGroupWindow::resizeEvent(QResizeEvent* event) {
     saveFrame();
 }
 
+// A window shrunk to fit a small screen keeps the frame it had, for a screen where it fits again.
 void TabGroupWindow::saveFrame() {
-    if (isVisible())
+    if (isVisible() && !m_placement->isShrunk())
         m_settings.setValue(frameKey, saveGeometry());
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <functional>
 
+class AvailableAreaPlacement;
 class DocumentWindow;
 class QSettings;
 class QStackedWidget;
@@ -10,6 +11,8 @@ class QTabBar;
 
 // A top-level window that hosts document pages as tabs. The tab bar shows only while it holds more than
 // one page; tabs can be dragged into a new order. Closing asks the current page's document, which decides.
+// Its frame is stored as the user leaves it and comes back inside the screen, shrunk where the screen is
+// too small.
 class TabGroupWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -57,5 +60,6 @@ private:
     QStackedWidget* m_stack;
     QList<DocumentWindow*> m_pages;
     DocumentWindow* m_keyPage = nullptr;
+    AvailableAreaPlacement* m_placement;
     bool m_didRestoreSavedFrame = false;
 };

@@ -7,6 +7,7 @@
 #include "panel/FileMismatchBar.h"
 #include "panel/TabGroupWindow.h"
 #include "panel/VeskPanelRootView.h"
+#include "platform/ActiveWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,9 +86,7 @@ void VeskPanelController::showPanel() {
     m_windowState.setActive(isPanelFrontmost());
     TabGroupWindow* group = tabGroup();
     group->setCurrentPage(m_panel);
-    group->show();
-    group->raise();
-    group->activateWindow();
+    ActiveWindow::bringToFront(group);
     rootView()->focusListOrEditor();
 }
 
@@ -113,7 +112,7 @@ void VeskPanelController::closePanel() {
 
 bool VeskPanelController::isPanelFrontmost() const {
     const TabGroupWindow* group = tabGroup();
-    return group && group->isVisible() && QApplication::activeWindow() == group &&
+    return group && group->isVisible() && !group->isMinimized() && QApplication::activeWindow() == group &&
            group->currentPage() == m_panel;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ActiveWindow.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
 
@@ -68,6 +69,19 @@ void activate(quint32 window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(xcb);
+}
+
+// A minimised window is unmapped: Qt would show it and wait for a mapping that never comes before activating
+// it, so the minimised state goes first. Qt learns of a minimising on a later turn of its event loop, though,
+// so the window manager is asked too, as a taskbar asks it: that restores the window whatever Qt knows yet.
+void bringToFront(QWidget* window) {
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (const WId id = window->internalWinId())
+        activate(quint32(id));
 }
 
 } // namespace ActiveWindow

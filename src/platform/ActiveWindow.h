@@ -3,7 +3,10 @@
 #include <QtGlobal>
 #include <optional>
 
-// The desktop's active window, so that a capture can give the focus back to the program that had it.
+class QWidget;
+
+// The desktop's active window, so that a capture can give the focus back to the program that had it, and
+// bringing one of the program's own windows to the front.
 namespace ActiveWindow {
 
 // The X11 window the window manager reports as active; nothing without X11 or a window manager.
@@ -12,5 +15,7 @@ std::optional<quint32> current();
 bool isOwn(quint32 window);
 // Asks the window manager to activate the window.
 void activate(quint32 window);
+// Shows the top-level window above the others with the keys, restored first when it was minimised.
+void bringToFront(QWidget* window);
 
 } // namespace ActiveWindow

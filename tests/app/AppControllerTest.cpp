@@ -123,6 +123,38 @@ TEST_F(AppControllerTest, OpeningTabsAndClosingFollowTheActiveDocumentRule) {
     EXPECT_FALSE(app.welcomeWindowController().isVisible());
 }
 
+TEST_F(AppControllerTest, EveryWayOfShowingAWindowBringsItBackFromMinimised) {
+    AppController& app = start();
+    const QString path = file("Work.vesk");
+    app.openFile(path);
+    settle();
+    QWidget* window = app.orderedDocumentContexts().first().panelController->panel()->window();
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"show or hide", [&] { app.togglePanel(); }},
+        {"a second start", [&] { app.showAllWindows(); }},
+        {"opening the file again", [&] { app.openFile(path); }},
+        {"Open Recent", [&] { app.openRecentFile(app.recentFiles().first()); }},
+    };
+    for (const auto& [road, show] : roads) {
+        SCOPED_TRACE(road);
+        window->showMinimized();
+        show();
+        settle();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
+
+    app.closeDocumentWindow(app.activeDocumentController()->id());
+    app.togglePanel();
+    QWidget* welcome = app.welcomeWindowController().window();
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    welcome->showMinimized();
+    app.togglePanel();
+    settle();
+    EXPECT_FALSE(welcome->isMinimized()) << "a minimised welcome window is shown, not hidden";
+    EXPECT_TRUE(welcome->isVisible());
+}
+
 TEST_F(AppControllerTest, CreatingAFileWritesTheTemplateAndCancellingChangesNothing) {
     AppController& app = start();
     app.createNewVeskFile();

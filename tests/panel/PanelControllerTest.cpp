@@ -44,14 +44,35 @@ TEST_F(PanelControllerTest, FirstShowUsesTheDefaultFrameAndLaterGroupsRestoreThe
     EXPECT_FALSE(first.panel->didRestoreSavedFrame());
     EXPECT_EQ(window->size(), QSize(490, 610));
     EXPECT_EQ(window->minimumSize(), QSize(490, 610));
-    window->resize(700, 800);
+    window->resize(700, 720);
     first.panel->closePanel();
     settle();
 
     OpenDocument& second = open("Second.vesk", "\n---\n\n---\n");
     second.panel->showPanel();
     EXPECT_TRUE(second.panel->didRestoreSavedFrame());
-    EXPECT_EQ(second.panel->panel()->tabGroup()->size(), QSize(700, 800));
+    EXPECT_EQ(second.panel->panel()->tabGroup()->size(), QSize(700, 720));
+}
+
+TEST_F(PanelControllerTest, AStoredFrameTooLargeForTheScreenIsShownInsideItAndKeptForALargerOne) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget larger;
+    larger.setGeometry(QRect(area.topLeft() + QPoint(300, 200), area.size() + QSize(200, 300)));
+    const QByteArray stored = larger.saveGeometry();
+    settings.setValue("VeskPanel", stored);
+
+    OpenDocument& doc = open("Work.vesk", "\n---\n\n---\n");
+    doc.panel->showPanel();
+    TabGroupWindow* window = doc.panel->panel()->tabGroup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    window->move(window->pos() - QPoint(10, 0));
+    settle();
+    EXPECT_EQ(settings.value("VeskPanel").toByteArray(), stored);
+
+    window->resize(600, 500);
+    settle();
+    EXPECT_NE(settings.value("VeskPanel").toByteArray(), stored) << "a size the user gives is stored";
 }
 
 TEST_F(PanelControllerTest, CloseRequestsAreAnsweredByTheDocumentNeverByClosing) {

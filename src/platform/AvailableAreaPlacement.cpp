@@ -1,0 +1,94 @@
+#include "platform/AvailableAreaPlacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+AvailableAreaPlacement::AvailableAreaPlacement(QWidget* window)
+    : QObject(window), m_window(window), m_preferredSize(window->size()) {
+    window->installEventFilter(this);
+}
+
+QRect AvailableAreaPlacement::frameInside(const QRect& frame, const QRect& area) {
+    const QSize size = frame.size().boundedTo(area.size());
+    const QPoint topLeft(std::clamp(frame.left(), area.left(), area.left() + area.width() - size.width()),
+                         std::clamp(frame.top(), area.top(), area.top() + area.height() - size.height()));
+    return QRect(topLeft, size);
+}
+
+// Zero until the window manager has framed the window.
+QMargins AvailableAreaPlacement::frameMargins() const {
+    const QRect frame = m_window->frameGeometry();
+    const QRect content = m_window->geometry();
+    return QMargins(content.left() - frame.left(), content.top() - frame.top(),
+                    frame.right() - content.right(), frame.bottom() - content.bottom());
+}
+
+// A maximised or full-screen window is the window manager's to place, and a minimised one is out of sight.
+bool AvailableAreaPlacement::isPlaceable() const {
+    return !(m_window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void AvailableAreaPlacement::place() {
+    if (!isPlaceable())
+        return;
+    const QMargins margins = frameMargins();
+    // A top-level window's position is its frame's.
+    const QRect wanted(m_window->pos(), m_preferredSize.grownBy(margins));
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = m_window->screen();
+    const QRect frame = frameInside(wanted, screen->availableGeometry());
+    const QSize size = frame.size().shrunkBy(margins);
+    m_isShrunk = size != m_preferredSize;
+    m_placedSize = size;
+    if (m_isResizable) {
+        m_window->setMinimumSize(m_minimumSize.boundedTo(size));
+    } else {
+        m_window->setFixedSize(size);
+    }
+    m_window->resize(size);
+    m_window->move(frame.topLeft());
+}
+
+// Placed again once the frame's size is known: the window manager frames a window before it shows it, but
+// moves its content only when the frame fits where the window asked to be.
+void AvailableAreaPlacement::placeAgainForNewFrame() {
+    if (const QMargins margins = frameMargins(); margins != m_knownFrameMargins) {
+        m_knownFrameMargins = margins;
+        place();
+    }
+}
+
+bool AvailableAreaPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
+        placeAgainForNewFrame();
+        return false;
+    }
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+        if (QWindow* handle = m_window->windowHandle())
+            handle->installEventFilter(this);
+        place();
+        break;
+    case QEvent::Move:
+        placeAgainForNewFrame();
+        break;
+    case QEvent::Resize:
+        // Not a size given here: the user's.
+        if (m_window->isVisible() && isPlaceable() && m_window->size() != m_placedSize) {
+            m_preferredSize = m_window->size();
+            m_placedSize = m_preferredSize;
+            m_isShrunk = false;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}

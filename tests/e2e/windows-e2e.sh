@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Drives the real program on the X server it is given (DISPLAY, 1920 x 1080), under a window manager, with a
+# private home folder: the command line's own options, windows brought back from minimised by every way of
+# showing them, the small windows refusing to be minimised or maximised, and a window at a larger scale kept
+# inside the screen without losing the size stored at the normal one.
+set -euo pipefail
+vesk=$1
+source "$(dirname "$0")/e2e-common.sh"
+export OMP_THREAD_LIMIT=1
+
+start_window_manager
+visible_names() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort; }
+is_minimised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+is_shown() { ! is_minimised "$1" && xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
+allowed_actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+# Like wait_for, for 5 seconds, but false instead of failing when the condition never held.
+holds_soon() {
+  for _ in $(seq 50); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# Starts the program and remembers it, to wait for it when it quits from its window with a title.
+start_program() {
+  start_vesk "$@"
+  program=${pids[-1]}
+}
+quit_from() {
+  focus_window "$1"
+  xdotool key ctrl+q
+  timeout 10 tail --pid="$program" -f /dev/null || fail "the program did not quit"
+}
+
+# MARK: - The command line
+
+for option in --help -h; do
+  out=$(timeout 10 "$vesk" "$option") || fail "$option did not leave at once with success"
+  [[ $out == Usage:* ]] || fail "$option printed: $out"
+done
+for option in --version -v; do
+  out=$(timeout 10 "$vesk" "$option") || fail "$option did not leave at once with success"
+  [[ $out == "Vesk "* ]] || fail "$option printed: $out"
+done
+status=0
+timeout 10 "$vesk" --frobnicate >"$home/out" 2>"$home/err" || status=$?
+[[ $status -eq 2 && ! -s $home/out ]] || fail "an unknown option left with $status and printed: $(cat "$home/out")"
+grep -q "Usage:" "$home/err" || fail "an unknown option gave no usage: $(cat "$home/err")"
+visible_window "Vesk" && fail "an option started the program"
+
+printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+printf 'Water plants\n---\n---\n' >"$home/-dash.vesk"
+start_program "$home/Work.vesk"
+wait_for 'visible_window "Work — 1 next"'
+before=$(visible_names)
+timeout 10 "$vesk" --help >/dev/null || fail "--help did not leave while the program runs"
+sleep 1
+[[ $(visible_names) == "$before" ]] || fail "--help reached the running program: $(visible_names)"
+# After "--", a file whose name starts with a dash is a file.
+(cd "$home" && timeout 10 "$vesk" -- -dash.vesk) || fail "the start with -- did not leave"
+wait_for 'visible_window "dash — 1 next"'
+
+# MARK: - Minimised windows come back
+
+trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+pids+=($!)
+wait_for 'xwininfo -root -tree | grep -q "\"Vesk\": (\"vesk\" \"Vesk\")"'
+tray_icon_center() {
+  xwininfo -root -tree | awk '/"Vesk": \("vesk" "Vesk"\)/ {
+    split($(NF-1), size, "[x+]"); split($NF, at, "+"); print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit }'
+}
+printf 'Later\n---\n---\n' >"$home/Other.vesk"
+window=$(xdotool search --onlyvisible --name "1 next" | awk 'NR == 1')
+roads=("the show-or-hide shortcut" "a click on the tray icon" "a second start" "a second start with its file"
+  "a second start with another file")
+for road in "${roads[@]}"; do
+  xdotool windowminimize "$window"
+  wait_for 'is_minimised "$window"'
+  case $road in
+    "the show-or-hide shortcut") xdotool key ctrl+alt+space ;;
+    "a click on the tray icon") read -r x y < <(tray_icon_center) && xdotool mousemove "$x" "$y" click 1 ;;
+    "a second start") timeout 10 "$vesk" ;;
+    "a second start with its file") timeout 10 "$vesk" "$home/Work.vesk" ;;
+    "a second start with another file") timeout 10 "$vesk" "$home/Other.vesk" ;;
+  esac
+  holds_soon 'is_shown "$window"' ||
+    fail "the minimised window stayed minimised after $road: $(xprop -id "$window" _NET_WM_STATE WM_STATE)"
+done
+wait_for 'visible_window "Other — 1 next"'
+quit_from "Other — 1 next"
+
+# MARK: - Small windows cannot be minimised or maximised
+
+# The window manager offers no maximising, and a minimised one comes straight back.
+stays_as_it_is() {
+  local title=$1 window
+  wait_for 'visible_window "$title"'
+  window=$(xdotool search --onlyvisible --name "$title" | awk 'NR == 1')
+  allowed_actions "$window" | grep -q MAXIMIZE && fail "\"$title\" can be maximised: $(allowed_actions "$window")"
+  xdotool windowminimize "$window"
+  sleep 1
+  holds_soon 'is_shown "$window"' || fail "\"$title\" stayed minimised"
+}
+rm -f "$home/.config/Vesk/Vesk.conf"
+start_program
+stays_as_it_is "Welcome to Vesk"
+timeout 10 "$vesk" "$home/Work.vesk"
+wait_for 'visible_window "Work — 1 next"'
+focus_window "Work — 1 next"
+xdotool key question
+stays_as_it_is "Keyboard Controls"
+quit_from "Work — 1 next"
+
+# MARK: - A larger scale keeps the window inside the screen and the stored frame for later
+
+stored_frame() { grep '^VeskPanel=' "$home/.config/Vesk/Vesk.conf"; }
+# The frame, title bar included, as left, top, right and bottom on the screen.
+frame_of() {
+  local id geometry extents
+  id=$(xdotool search --onlyvisible --name "$1" | awk 'NR == 1')
+  geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r x y w h <<<"$geometry"
+  read -r left right top bottom <<<"$extents"
+  echo $((x - left)) $((y - top)) $((x + w + right)) $((y + h + bottom))
+}
+start_program "$home/Work.vesk"
+wait_for 'visible_window "Work — 1 next"'
+sleep 1
+quit_from "Work — 1 next"
+frame=$(stored_frame)
+QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
+wait_for 'visible_window "Work — 1 next"'
+sleep 1
+read -r left top right bottom < <(frame_of "Work — 1 next")
+((left >= 0 && top >= 0 && right <= 1920 && bottom <= 1080)) ||
+  fail "at twice the scale the window is at $left,$top to $right,$bottom, outside the 1920 x 1080 screen"
+quit_from "Work — 1 next"
+[[ $(stored_frame) == "$frame" ]] || fail "the stored frame changed at twice the scale"
+start_program "$home/Work.vesk"
+wait_for 'visible_window "Work — 1 next"'
+size=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "Work — 1 next" | awk 'NR == 1')" | awk '/Geometry/ {print $2}')
+[[ $size == 490x610 ]] || fail "back at the normal scale the window is $size, not the stored 490x610"
+
+echo "1 passed, 0 failed"
