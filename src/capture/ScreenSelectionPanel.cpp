@@ -21,6 +21,10 @@ ScreenSelectionPanel::ScreenSelectionPanel(QScreen* screen)
       m_view(new ScreenSelectionView(screen->geometry(), this)) {
     setWindowTitle(QStringLiteral("Vesk Screen Selection"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // A modal window of the program (an open dialog, an alert) would keep the mouse from every window but
+    // itself. A modal window shown later is not blocked by it; with no parent, it blocks nothing in turn,
+    // not even the panels of the other screens.
+    setWindowModality(Qt::WindowModal);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

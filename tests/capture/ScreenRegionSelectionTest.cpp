@@ -154,6 +154,30 @@ TEST_F(ScreenRegionSelectionTest, ReleaseWithoutAPressCancels) {
     EXPECT_EQ(results[0], std::nullopt);
 }
 
+TEST_F(ScreenRegionSelectionTest, AModalWindowOfTheProgramLeavesTheMouseToThePanelsOfEveryScreen) {
+    QWidget alert;
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.show();
+    for (const QPointF start : {onLeft, onRight}) {
+        SCOPED_TRACE(start.x());
+        results.clear();
+        select();
+        QWidget* panel = viewAt(start)->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        // Through the window system, where a window blocked by a modal one gets no mouse.
+        QWindow* window = panel->windowHandle();
+        const QPoint from = panel->mapFromGlobal(start.toPoint());
+        const QPoint to = from + QPoint(40, 30);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        scheduler.runPending();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].has_value()) << "the drag was a selection";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Stands for any other window of the program that is given keys.
 class KeyRecorder final : public QWidget {
 public:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real program on the X server it is given (DISPLAY, 1920 x 1080), under a window manager, with a
 # private home folder: the command line's own options, windows brought back from minimised by every way of
-# showing them, the small windows refusing to be minimised or maximised, and a window at a larger scale kept
-# inside the screen without losing the size stored at the normal one.
+# showing them, the small windows refusing to be minimised or maximised, a capture taking the mouse while a
+# modal window of the program is open, and a window at a larger scale kept inside the screen without losing
+# the size stored at the normal one.
 set -euo pipefail
 vesk=$1
 source "$(dirname "$0")/e2e-common.sh"
@@ -21,13 +22,22 @@ holds_soon() {
   done
   return 1
 }
+# Makes the window with this title the active one; a search may meet a window going away, and is tried again.
+focus() {
+  wait_for "visible_window \"$1\""
+  for _ in 1 2 3; do
+    focus_window "$1" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  fail "could not activate \"$1\""
+}
 # Starts the program and remembers it, to wait for it when it quits from its window with a title.
 start_program() {
   start_vesk "$@"
   program=${pids[-1]}
 }
 quit_from() {
-  focus_window "$1"
+  focus "$1"
   xdotool key ctrl+q
   timeout 10 tail --pid="$program" -f /dev/null || fail "the program did not quit"
 }
@@ -106,10 +116,29 @@ start_program
 stays_as_it_is "Welcome to Vesk"
 timeout 10 "$vesk" "$home/Work.vesk"
 wait_for 'visible_window "Work — 1 next"'
-focus_window "Work — 1 next"
+focus "Work — 1 next"
 xdotool key question
 stays_as_it_is "Keyboard Controls"
 quit_from "Work — 1 next"
+
+# MARK: - A capture while a modal window of the program is open takes the mouse
+
+printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+start_program "$home/Work.vesk"
+focus "Work — 1 next"
+xdotool key ctrl+o
+wait_for 'visible_window "^Open"'
+xmessage -geometry +700+300 -title "Another program" "Bake a cake" &
+pids+=($!)
+focus "Another program"
+xdotool key ctrl+alt+s
+wait_for 'visible_window "Vesk Screen Selection"'
+xdotool mousemove 690 290 mousedown 1 mousemove 800 320 mousemove 1000 360 mouseup 1
+holds_soon '! visible_window "Vesk Screen Selection"' ||
+  fail "the capture overlay took no mouse while the Open dialog was open"
+# What the capture found (a task, or an alert on a busy machine) is not this step's concern.
+kill "$program"
+wait "$program" 2>/dev/null || true
 
 # MARK: - A larger scale keeps the window inside the screen and the stored frame for later
 
