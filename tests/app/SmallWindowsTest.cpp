@@ -107,7 +107,9 @@ TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensAsTallAsItsRowsAsFarAsThe
     ASSERT_TRUE(scroll);
     const QWidget* content = scroll->widget();
     EXPECT_GE(panel->sizeHint().height(), content->heightForWidth(panel->sizeHint().width()));
-    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height();
+    // The screen's height less the window's frame: the title bar stays on the screen too.
+    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height() -
+                             (panel->frameGeometry().height() - panel->height());
     EXPECT_EQ(panel->height(), std::min(panel->sizeHint().height(), screenHeight));
     QScrollBar* bar = scroll->verticalScrollBar();
     EXPECT_EQ(bar->maximum() > 0, panel->sizeHint().height() > screenHeight);
