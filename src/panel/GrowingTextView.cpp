@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -50,11 +51,12 @@ void GrowingTextView::setEditable(bool editable) {
 }
 
 void GrowingTextView::setFocusRequested(bool focused) {
+    m_isFocusRequested = focused;
     if (!focused || !m_isEditable || hasFocus())
         return;
     QPointer<GrowingTextView> self(this);
     m_scheduler.post([self] {
-        if (self && !self->hasFocus())
+        if (self && self->m_isFocusRequested && !self->hasFocus())
             self->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -69,6 +71,9 @@ void GrowingTextView::setTextColor(const QColor& color) {
 void GrowingTextView::keyPressEvent(QKeyEvent* event) {
     const auto entry = PanelKeyMap::entryFor(event->key(), event->modifiers(), true);
     const auto command = entry ? std::optional(entry->command) : std::nullopt;
+    // Tab types a tab; Shift+Tab, which the text control leaves alone, must not take the focus elsewhere.
+    const bool isBacktab = event->key() == Qt::Key_Backtab ||
+                           (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
     if (command == PanelCommand::breakLine) {
         if (m_isEditable)
             textCursor().insertText(QStringLiteral("\n"));
@@ -76,9 +81,14 @@ void GrowingTextView::keyPressEvent(QKeyEvent* event) {
         emit submitted();
     } else if (command == PanelCommand::cancelTextEntry) {
         emit cancelled();
-    } else {
+    } else if (!isBacktab) {
         QTextEdit::keyPressEvent(event);
     }
+}
+
+void GrowingTextView::mousePressEvent(QMouseEvent* event) {
+    emit pressed();
+    QTextEdit::mousePressEvent(event);
 }
 
 void GrowingTextView::insertFromMimeData(const QMimeData* source) {

@@ -17,7 +17,8 @@ public:
     void setBoundText(const QString& text);
     void setBoundHeight(double height) { m_boundHeight = height; }
     void setEditable(bool editable);
-    // An editable editor asked to be focused takes the keyboard focus on the next turn.
+    // An editable editor asked to be focused takes the keyboard focus on the next turn, unless the request
+    // is withdrawn before then.
     void setFocusRequested(bool focused);
     void setTextColor(const QColor& color);
 
@@ -29,9 +30,12 @@ signals:
     // A new height the text needs, published on a later turn when it differs from `boundHeight` by more
     // than half a pixel.
     void measuredHeightChanged(double height);
+    // A mouse press on the editor, before it places the caret.
+    void pressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -42,4 +46,5 @@ private:
     Scheduler& m_scheduler;
     double m_boundHeight = 0;
     bool m_isEditable = true;
+    bool m_isFocusRequested = false;
 };

@@ -9,14 +9,33 @@
 
 PanelEditors::PanelEditors(SessionController& session, VeskDocumentController& documentController,
                            Scheduler& scheduler, QWidget& surface, QWidget& focusHome, TextColor textColor,
-                           QObject* parent)
+                           std::function<bool()> searchFieldHasFocus, QObject* parent)
     : QObject(parent), m_session(session), m_documentController(documentController), m_scheduler(scheduler),
-      m_surface(surface), m_focusHome(focusHome), m_textColor(std::move(textColor)) {}
+      m_surface(surface), m_focusHome(focusHome), m_textColor(std::move(textColor)),
+      m_searchFieldHasFocus(std::move(searchFieldHasFocus)) {}
 
-GrowingTextView* PanelEditors::makeEditor() {
+// A press on an editor is a press on its row, which the editor covers.
+GrowingTextView* PanelEditors::makeEditor(const SessionSelection& row) {
     auto* editor = new GrowingTextView(m_scheduler, &m_surface);
+    connect(editor, &GrowingTextView::pressed, this, [this, row] { emit editorPressed(row); });
+    connect(editor, &GrowingTextView::cursorPositionChanged, this, &PanelEditors::caretMoved);
     editor->show();
     return editor;
+}
+
+GrowingTextView* PanelEditors::focusedEditor() const {
+    for (GrowingTextView* editor : {m_inputEditor.data(), m_inlineEditor.data()}) {
+        if (editor && editor->hasFocus())
+            return editor;
+    }
+    return nullptr;
+}
+
+// The editor of the selected row takes the keys, the input row's when it is selected, else the edited task's;
+// neither takes them from the search field.
+bool PanelEditors::wantsFocus(const SessionSelection& row) const {
+    const bool inputSelected = m_session.selection() == SessionSelection::input();
+    return (row == SessionSelection::input()) == inputSelected && !m_searchFieldHasFocus();
 }
 
 void PanelEditors::syncWithSession() {
@@ -29,7 +48,7 @@ void PanelEditors::syncInputEditor() {
         return;
     const bool isNew = !m_inputEditor;
     if (isNew) {
-        m_inputEditor = makeEditor();
+        m_inputEditor = makeEditor(SessionSelection::input());
         m_inputEditor->setFont(PanelStyle::title3Font());
         connect(m_inputEditor, &GrowingTextView::textEdited, this,
                 [this](const QString& text) { m_session.setInputDraft(text); });
@@ -48,7 +67,7 @@ void PanelEditors::syncInputEditor() {
     m_inputEditor->setBoundHeight(m_inputHeight);
     m_inputEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
     m_inputEditor->setTextColor(m_textColor(isSelected, false));
-    m_inputEditor->setFocusRequested(isSelected);
+    m_inputEditor->setFocusRequested(wantsFocus(SessionSelection::input()));
 }
 
 void PanelEditors::syncInlineEditor() {
@@ -60,7 +79,7 @@ void PanelEditors::syncInlineEditor() {
         return;
     if (!m_inlineEditor) {
         const QUuid id = edit->itemID;
-        m_inlineEditor = makeEditor();
+        m_inlineEditor = makeEditor(SessionSelection::task(id));
         m_inlineEditorItemID = id;
         m_inlineEditor->setFont(PanelStyle::taskFont(*section));
         m_inlineEditor->setBoundText(edit->draftText);
@@ -79,7 +98,7 @@ void PanelEditors::syncInlineEditor() {
     m_inlineEditor->setBoundText(edit->draftText);
     m_inlineEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
     m_inlineEditor->setTextColor(m_textColor(isSelected, *section == TaskSection::completed));
-    m_inlineEditor->setFocusRequested(true);
+    m_inlineEditor->setFocusRequested(wantsFocus(SessionSelection::task(edit->itemID)));
 }
 
 void PanelEditors::place(const PanelRowLayout& layout, double scroll) {

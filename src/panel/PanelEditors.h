@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/SessionModels.h"
 #include "panel/GrowingTextView.h"
 
 #include <QColor>
@@ -24,9 +25,11 @@ public:
     // The colour of an editor's text, by the colour rules of the list.
     using TextColor = std::function<QColor(bool isSelected, bool isCompleted)>;
 
-    // Editors are drawn on `surface`; one closing with the keyboard focus hands it to `focusHome`.
+    // Editors are drawn on `surface`; one closing with the keyboard focus hands it to `focusHome`. While
+    // `searchFieldHasFocus`, no editor takes the focus by itself.
     PanelEditors(SessionController& session, VeskDocumentController& documentController, Scheduler& scheduler,
-                 QWidget& surface, QWidget& focusHome, TextColor textColor, QObject* parent = nullptr);
+                 QWidget& surface, QWidget& focusHome, TextColor textColor,
+                 std::function<bool()> searchFieldHasFocus, QObject* parent = nullptr);
 
     GrowingTextView* inputEditor() const { return m_inputEditor; }
     GrowingTextView* inlineEditor() const { return m_inlineEditor; }
@@ -38,12 +41,18 @@ public:
     void syncWithSession();
     // Puts each editor over the text of its row, `scroll` being the list's scroll offset.
     void place(const PanelRowLayout& layout, double scroll);
+    // The editor with the keyboard focus, if one has it.
+    GrowingTextView* focusedEditor() const;
 
 signals:
     void heightChanged();
+    // A press on the editor of this row: the input row, or the task being edited.
+    void editorPressed(const SessionSelection& row);
+    void caretMoved();
 
 private:
-    GrowingTextView* makeEditor();
+    GrowingTextView* makeEditor(const SessionSelection& row);
+    bool wantsFocus(const SessionSelection& row) const;
     void syncInputEditor();
     void syncInlineEditor();
     void closeEditor(QPointer<GrowingTextView>& editor);
@@ -54,6 +63,7 @@ private:
     QWidget& m_surface;
     QWidget& m_focusHome;
     TextColor m_textColor;
+    std::function<bool()> m_searchFieldHasFocus;
 
     QPointer<GrowingTextView> m_inputEditor;
     QPointer<GrowingTextView> m_inlineEditor;

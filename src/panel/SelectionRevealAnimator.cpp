@@ -203,7 +203,6 @@ void SelectionRevealAnimator::followRevealedRowGrowth(const QUuid& id) {
         m_scrollBar.setValue(*target);
 }
 
-// Where the list must scroll to show the selected row whole, or nothing when it is in view.
 std::optional<int> SelectionRevealAnimator::revealScrollTarget() {
     const auto id = rowID(m_session.selection());
     if (!id)
@@ -211,13 +210,27 @@ std::optional<int> SelectionRevealAnimator::revealScrollTarget() {
     const auto rect = m_list.rowRect(*id);
     if (!rect)
         return std::nullopt;
+    return scrollTargetShowing(*rect);
+}
+
+void SelectionRevealAnimator::scrollToShow(const QRectF& rect) {
+    const auto target = scrollTargetShowing(rect);
+    if (!target)
+        return;
+    if (m_revealScroll)
+        m_revealScroll->stop();
+    m_scrollBar.setValue(*target);
+}
+
+// Where the list must scroll to show a place whole, such as the selected row, or nothing when it is in view.
+std::optional<int> SelectionRevealAnimator::scrollTargetShowing(const QRectF& rect) const {
     const double visibleTop = m_scrollBar.value();
     const double visibleHeight = m_list.visibleHeight();
     double target = visibleTop;
-    if (rect->top() < visibleTop)
-        target = rect->top();
-    else if (rect->bottom() > visibleTop + visibleHeight - revealBottomPadding)
-        target = rect->bottom() + revealBottomPadding - visibleHeight;
+    if (rect.top() < visibleTop)
+        target = rect.top();
+    else if (rect.bottom() > visibleTop + visibleHeight - revealBottomPadding)
+        target = rect.bottom() + revealBottomPadding - visibleHeight;
     else
         return std::nullopt;
     // Whole pixels, rounded so that the row ends up fully inside the visible area.

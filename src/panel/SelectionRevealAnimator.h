@@ -41,7 +41,9 @@ public:
                             QScrollBar& scrollBar, List& list, QObject* parent = nullptr);
 
     const std::optional<QUuid>& expandedTaskID() const { return m_expandedTaskID; }
-    const QHash<QUuid, SelectionPresentationState>& presentationStates() const { return m_presentationStates; }
+    const QHash<QUuid, SelectionPresentationState>& presentationStates() const {
+        return m_presentationStates;
+    }
 
     // Expands the row of the selected or edited task (a selected one after a short delay) and collapses the
     // one expanded before.
@@ -50,6 +52,8 @@ public:
     void rewrapExpandedRow();
     void scheduleReveal();
     void cancelPendingReveal();
+    // Scrolls at once by the least that shows a place in list coordinates, as a reveal shows a row.
+    void scrollToShow(const QRectF& rect);
 
 private:
     void syncPresentationState(const QUuid& id, bool isSelected, bool animated);
@@ -57,6 +61,7 @@ private:
     void performReveal(bool animated);
     void followRevealedRowGrowth(const QUuid& id);
     std::optional<int> revealScrollTarget();
+    std::optional<int> scrollTargetShowing(const QRectF& rect) const;
     std::optional<QString> rowID(const SessionSelection& selection) const;
 
     SessionController& m_session;

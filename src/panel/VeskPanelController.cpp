@@ -26,6 +26,8 @@ VeskPanelController::VeskPanelController(VeskDocumentController& documentControl
         refreshWindowMetadata();
         refreshToolbarState();
     });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { rememberPageFocus(now); });
 }
 
 VeskPanelController::~VeskPanelController() {
@@ -87,7 +89,7 @@ void VeskPanelController::showPanel() {
     TabGroupWindow* group = tabGroup();
     group->setCurrentPage(m_panel);
     ActiveWindow::bringToFront(group);
-    rootView()->focusListOrEditor();
+    restorePageFocus();
 }
 
 void VeskPanelController::hidePanel() {
@@ -236,11 +238,24 @@ bool VeskPanelController::windowShouldClose() {
 
 void VeskPanelController::windowDidBecomeKey() {
     m_windowState.setActive(true);
-    // A page shown by a tab switch or a window brought back to the front goes on where its keys went: the
-    // list or its open editor.
-    if (!rootView()->holdsFocus())
-        rootView()->focusListOrEditor();
+    restorePageFocus();
     emit becameKey();
+}
+
+// Only while the page has the keys: hiding a page or its window moves the focus without the person asking.
+void VeskPanelController::rememberPageFocus(const QWidget* focus) {
+    const TabGroupWindow* group = tabGroup();
+    if (focus && group && group->keyPage() == m_panel && m_panel->isAncestorOf(focus))
+        m_searchFieldHeldFocus = focus == m_panel->searchField();
+}
+
+// A page shown again, by a tab switch or its window brought back to the front, goes on where its keys went:
+// the search field, or else the list or its open editor, never the field when the keys were not there.
+void VeskPanelController::restorePageFocus() {
+    if (m_searchFieldHeldFocus)
+        m_panel->searchField()->setFocus(Qt::OtherFocusReason);
+    else if (!rootView()->holdsFocus())
+        rootView()->focusListOrEditor();
 }
 
 void VeskPanelController::windowDidResignKey() {
@@ -301,10 +316,10 @@ void VeskPanelController::resignSearchFieldFocus() {
     if (!m_panel)
         return;
     m_panel->searchField()->clearFocus();
-    QPointer<QWidget> target = m_panel->content();
+    QPointer<VeskPanelRootView> target = rootView();
     m_scheduler.post([target] {
         if (target)
-            target->setFocus(Qt::OtherFocusReason);
+            target->focusListOrEditor();
     });
 }
 

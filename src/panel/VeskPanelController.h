@@ -71,6 +71,8 @@ private:
     void refreshToolbarState();
     void refreshTabOrderObservation();
     bool handleSearchFieldKey(int key);
+    void rememberPageFocus(const QWidget* focus);
+    void restorePageFocus();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     VeskDocumentController& m_documentController;
@@ -80,5 +82,7 @@ private:
     WindowState m_windowState;
     QPointer<DocumentWindow> m_panel;
     bool m_didRestoreSavedFrame = false;
+    // Whether the search field had the keys when the page last had them.
+    bool m_searchFieldHeldFocus = false;
     QMetaObject::Connection m_tabWindowsObservation;
 };

@@ -17,8 +17,10 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     : QAbstractScrollArea(parent), m_documentController(documentController),
       m_session(documentController.sessionController()), m_windowState(windowState), m_scheduler(scheduler),
       m_isSearchFieldFocused(std::move(isSearchFieldFocused)),
-      m_editors(m_session, m_documentController, m_scheduler, *viewport(), *this,
-                [this](bool isSelected, bool isCompleted) { return editorTextColor(isSelected, isCompleted); }),
+      m_editors(
+          m_session, m_documentController, m_scheduler, *viewport(), *this,
+          [this](bool isSelected, bool isCompleted) { return editorTextColor(isSelected, isCompleted); },
+          [this] { return this->isSearchFieldFocused(); }),
       m_rowDrag(m_session, [this] { return taskRowTops(); }),
       m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this),
       m_keyCommands(m_session, m_scheduler, shellCommands, *this),
@@ -36,8 +38,19 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     connect(&m_session, &SessionController::changed, this, &VeskPanelRootView::handleSessionChange);
     connect(&m_documentController, &VeskDocumentController::changed, this,
             &VeskPanelRootView::scheduleRelayout);
-    connect(&m_editors, &PanelEditors::heightChanged, this, &VeskPanelRootView::scheduleRelayout);
-    connect(&m_shellCollapse, &CompletionShellCollapse::progressed, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&m_editors, &PanelEditors::heightChanged, this, [this] {
+        m_revealsCaretAfterLayout = true;
+        scheduleRelayout();
+    });
+    connect(&m_editors, &PanelEditors::caretMoved, this, &VeskPanelRootView::revealEditorCaret);
+    connect(&m_editors, &PanelEditors::editorPressed, this, &VeskPanelRootView::tapEditor);
+    // The search field taking the focus withdraws an open editor's request for it still to come.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == window() && this->isSearchFieldFocused())
+            m_editors.syncWithSession();
+    });
+    connect(&m_shellCollapse, &CompletionShellCollapse::progressed, this,
+            &VeskPanelRootView::scheduleRelayout);
     connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     // Whether the window is key changes colours only, the open editors' included, never a row's height.
     connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::finishLayout);
@@ -153,6 +166,8 @@ void VeskPanelRootView::finishLayout() {
     m_editors.closeEditorsTheSessionClosed();
     m_editors.syncWithSession();
     placeEditors();
+    if (std::exchange(m_revealsCaretAfterLayout, false))
+        revealEditorCaret();
     viewport()->update();
 }
 
@@ -185,8 +200,8 @@ double VeskPanelRootView::visibleHeight() const {
 
 // MARK: - Events
 
-// Collapsed rows are one line tall at any width, so a new width remeasures only the rows that wrap their text:
-// the expanded selection and the task being edited. A long list is then laid out once when its window
+// Collapsed rows are one line tall at any width, so a new width remeasures only the rows that wrap their
+// text: the expanded selection and the task being edited. A long list is then laid out once when its window
 // opens, although showing the scroll bar narrows the list right after.
 void VeskPanelRootView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
@@ -194,8 +209,8 @@ void VeskPanelRootView::resizeEvent(QResizeEvent* event) {
         m_rowLayout.setWidth(viewport()->width());
         m_selectionReveal.rewrapExpandedRow();
         const auto& edit = m_session.inlineEditState();
-        for (const auto& id : {m_selectionReveal.expandedTaskID(),
-                               edit ? std::optional(edit->itemID) : std::nullopt}) {
+        for (const auto& id :
+             {m_selectionReveal.expandedTaskID(), edit ? std::optional(edit->itemID) : std::nullopt}) {
             if (id)
                 markRowForRemeasure(*id);
         }

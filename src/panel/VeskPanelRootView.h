@@ -124,6 +124,8 @@ private:
     void placeEditors();
     GrowingTextView* editorTakingKeys() override;
     bool deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event);
+    // Scrolls the list so that the caret of the focused editor is in view.
+    void revealEditorCaret();
 
     // Places in the current layout, in list coordinates.
     std::optional<qsizetype> layoutIndexAt(double y) override;
@@ -146,6 +148,8 @@ private:
     // Gestures.
     void tapTaskRow(const QUuid& id, bool isDoubleClick) override;
     void tapInputRow() override;
+    void tapEditor(const SessionSelection& row);
+    void selectTappedRow(const SessionSelection& row);
 
     // Keys.
     std::optional<std::function<void()>> keyAction(const QKeyEvent* event);
@@ -179,6 +183,7 @@ private:
     bool m_layoutDirty = true;
     QSet<QUuid> m_rowsToRemeasure;
     bool m_relayoutPosted = false;
+    bool m_revealsCaretAfterLayout = false;
 
     // The parts that edit and animate the list; the list draws what they leave it.
     PanelEditors m_editors;

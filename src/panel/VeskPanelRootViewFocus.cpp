@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 GrowingTextView* VeskPanelRootView::editorTakingKeys() {
     const bool inputSelected = m_session.selection() == SessionSelection::input();
@@ -47,4 +48,15 @@ bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event
     QApplication::sendEvent(editor, event);
     m_isDeliveringTypedAheadKey = false;
     return true;
+}
+
+// An editor growing past the bottom of the list, or a caret moved out of view, takes the list with it: the
+// person sees the line they type on.
+void VeskPanelRootView::revealEditorCaret() {
+    GrowingTextView* editor = m_editors.focusedEditor();
+    if (!editor || !editor->isVisibleTo(this))
+        return;
+    const QRect caret = editor->cursorRect();
+    const QPoint topLeft = editor->viewport()->mapTo(viewport(), caret.topLeft());
+    m_selectionReveal.scrollToShow(QRectF(topLeft, caret.size()).translated(0, verticalScrollBar()->value()));
 }

@@ -33,19 +33,28 @@ bool VeskPanelRootView::viewportEvent(QEvent* event) {
 }
 
 void VeskPanelRootView::tapTaskRow(const QUuid& id, bool isDoubleClick) {
-    m_selectionReveal.cancelPendingReveal();
-    m_contextMenuTargetItemID.reset();
-    emit searchFieldResignRequested();
     if (m_session.inlineEditState() && m_session.inlineEditState()->itemID != id)
         m_session.cancelInlineEdit();
-    m_session.select(SessionSelection::task(id));
+    selectTappedRow(SessionSelection::task(id));
     if (isDoubleClick)
         m_session.startEditingItem(id);
     setFocus(Qt::MouseFocusReason);
 }
 
 void VeskPanelRootView::tapInputRow() {
+    selectTappedRow(SessionSelection::input());
+}
+
+// An editor covers the text of its row, so a press on it is a tap on a row that may not be selected: the
+// input row left open while a task was clicked, or a task edited while the input row was selected.
+void VeskPanelRootView::tapEditor(const SessionSelection& row) {
+    if (m_session.selection() != row)
+        selectTappedRow(row);
+}
+
+void VeskPanelRootView::selectTappedRow(const SessionSelection& row) {
     m_selectionReveal.cancelPendingReveal();
+    m_contextMenuTargetItemID.reset();
     emit searchFieldResignRequested();
-    m_session.select(SessionSelection::input());
+    m_session.select(row);
 }

@@ -387,8 +387,168 @@ keyboard_controls_escape() {
   expect_file "$profile/Work.vesk" $'---\nBuy milk\n---' "Delete after the keyboard controls did not delete the task"
 }
 
+# Opens the input row of a list, then clicks at the height given with the click's arguments: a row clicked
+# there is selected, and the input row stays open. Leaves the window's id in `window`.
+open_input_row_and_click() {
+  printf 'Call Ana\n---\nBuy milk\nPay bills\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  window=$(window_id "Work — 1 next")
+  xdotool key n
+  sleep 0.3
+  xdotool mousemove --window "$window" 200 "$1" click "${@:2}"
+  sleep 0.3
+}
+click_add_something() {
+  xdotool mousemove --window "$window" 100 "$(pending_row_y 0)" click 1
+  sleep 0.3
+}
+
+# An input row left open while a task was clicked: a click on its "Add something..." selects it, and the
+# title typed next goes into it, not to the list (Space completing a task, BackSpace deleting one).
+click_on_open_input_row() {
+  open_input_row_and_click "$(pending_row_y 1)" 1 # Buy milk, below the input row
+  click_add_something
+  xdotool type --delay 30 "Buy bread"
+  xdotool key BackSpace Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nBuy brea\nBuy milk\nPay bills\n---' \
+    "the title typed after a click on the open input row did not go into it"
+}
+
+# The same with another task's editor open: the typed title is the new task's, and the edited one is left as
+# it was.
+click_on_open_input_row_while_editing() {
+  open_input_row_and_click "$(pending_row_y 2)" --repeat 2 --delay 80 1 # a double click edits Pay bills
+  click_add_something
+  xdotool type --delay 30 "Bread"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nBread\nBuy milk\nPay bills\n---' \
+    "the title typed after a click on the open input row did not become a new task"
+}
+
+# Typing into the search field goes on there after another program had the keys and after another tab was
+# shown: no BackSpace or Space reaches the list.
+search_field_kept_when_shown_again() {
+  printf 'Water plants\n---\n---' >"$profile/Home.vesk"
+  printf 'Call Ana\n---\nBuy milk\nPay bills\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Home.vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  local window
+  window=$(window_id "Work — 1 next")
+  xdotool key ctrl+f
+  xdotool type --delay 30 "Pay"
+  # The tabs share the width of the window, Home's first.
+  xdotool mousemove --window "$window" 120 35 click 1
+  wait_for 'active_window_is "Home — 1 next"' || fail "a click on the tab did not show Home"
+  xdotool mousemove --window "$window" 360 35 click 1
+  wait_for 'active_window_is "Work — 1 next"' || fail "a click on the tab did not show Work again"
+  start xmessage -title "Another program" "Another program"
+  activate "Another program"
+  activate "Work — 1 next"
+  xdotool type --delay 30 " bi"
+  xdotool key BackSpace
+  sleep 0.5
+  holds "$profile/Work.vesk" $'Call Ana\n---\nBuy milk\nPay bills\n---' ||
+    fail "keys typed into the search field changed the list: $(cat "$profile/Work.vesk")"
+  # Escape leaves the field with the filter's task selected, which Delete deletes.
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Delete
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nBuy milk\n---' "Delete after the search did not delete Pay bills"
+}
+
+# With the search field focused, an open input row never takes the keys back: not when Down selects it, not
+# when the filter leaves it the only row, not when Ctrl+F was pressed while typing a task. Escape then gives the
+# keys back to the input row.
+search_field_keeps_keys_from_input_row() {
+  open_input_row_and_click "$first_next_row_y" 1
+  xdotool key ctrl+f Down
+  xdotool type --delay 30 "Buy"
+  xdotool key Escape
+  sleep 0.3
+  xdotool type --delay 30 "Bread"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nBread\nBuy milk\nPay bills\n---' \
+    "Down in the search field onto the input row let the row take the search text"
+  xdotool key n
+  sleep 0.3
+  xdotool mousemove --window "$window" 200 "$first_next_row_y" click 1
+  sleep 0.3
+  xdotool key ctrl+f
+  xdotool type --delay 30 "zzz"
+  xdotool key Escape
+  sleep 0.3
+  xdotool type --delay 30 "Soap"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nSoap\nBread\nBuy milk\nPay bills\n---' \
+    "a filter leaving only the input row let the row take the search text"
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "Milk"
+  xdotool key ctrl+f
+  xdotool type --delay 30 "Pay"
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nMilk\nSoap\nBread\nBuy milk\nPay bills\n---' \
+    "Ctrl+F while typing a task let the search text into the task"
+}
+
+# How much a strip of the window varies: 0 for a single colour.
+strip_variation() {
+  import -window "$(window_id "$1")" -crop "$2" png:- |
+    convert - -colorspace gray -format '%[fx:standard_deviation]' info:
+}
+
+# An editor that grows past the bottom of the list scrolls the list, so the line typed on stays in view.
+caret_stays_in_view() {
+  {
+    printf 'Call Ana\n---\n'
+    for i in $(seq 10); do printf 'Task %s\n' "$i"; done
+    printf -- '---'
+  } >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  for _ in $(seq 10); do xdotool key j; done
+  xdotool key Return
+  sleep 0.3
+  for _ in $(seq 12); do xdotool key shift+Return; done
+  xdotool type --delay 20 "MMMMMMMMMMMMMMMMMMMM"
+  sleep 0.5
+  # The last line is typed on, 16 px above the bottom of the window; before it, only empty lines.
+  local variation
+  variation=$(strip_variation "Work — 1 next" 300x30+40+560)
+  awk -v v="$variation" 'BEGIN { exit !(v > 0.05) }' ||
+    fail "the line typed on is not in view at the bottom of the list (variation $variation)"
+  xdotool key Return
+  wait_for 'grep -q "MMMMMMMMMMMMMMMMMMMM" "$profile/Work.vesk"' || fail "the typed lines were not saved"
+}
+
+# Shift+Tab leaves the keys in the editor, as Tab does: its caret goes on blinking.
+shift_tab_stays_in_editor() {
+  printf 'Call Ana\n---\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "ab"
+  xdotool key shift+Tab
+  local shots=() i
+  for i in 1 2 3 4 5 6; do
+    shots+=("$(import -window "$(window_id "Work — 1 next")" -crop 300x30+30+170 png:- | md5sum)")
+    sleep 0.25
+  done
+  [[ $(printf '%s\n' "${shots[@]}" | sort -u | wc -l) -gt 1 ]] ||
+    fail "after Shift+Tab the editor's caret no longer blinks: the editor lost the keys"
+  xdotool type --delay 30 "cd"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nabcd\n---' "the text typed around Shift+Tab was not added"
+}
+
 for name in copy_then_paste close_after_outside_change tabs_of_the_same_name tab_keys keyboard_controls_escape keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
-  fast_completions drag_keeps_selection link_click; do
+  fast_completions drag_keeps_selection link_click click_on_open_input_row click_on_open_input_row_while_editing \
+  search_field_kept_when_shown_again search_field_keeps_keys_from_input_row caret_stays_in_view \
+  shift_tab_stays_in_editor; do
   run_step "$name"
 done
 

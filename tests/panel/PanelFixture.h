@@ -3,6 +3,7 @@
 #include "core/session/SessionController.h"
 #include "document/VeskDocumentController.h"
 #include "panel/DocumentWindow.h"
+#include "panel/PanelGeometry.h"
 #include "panel/TabGroupWindow.h"
 #include "panel/VeskPanelController.h"
 #include "panel/VeskPanelRootView.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -62,6 +64,24 @@ protected:
             }
         }
         return {};
+    }
+
+    VeskPanelRootView::LayoutRow rowOf(OpenDocument& document, const QString& title) {
+        for (const auto& row : document.panel->rootView()->layoutRows()) {
+            if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
+                row.row->as<RenderedRow::Task>()->id == idOf(document, title))
+                return row;
+        }
+        ADD_FAILURE() << "no row for " << title.toStdString();
+        return {};
+    }
+
+    // A point of the list's viewport inside the first line of a task's row, a little right of where its text
+    // starts.
+    QPoint pointOnRow(OpenDocument& document, const QString& title) {
+        return QPoint(int(PanelGeometry::textLeft + 2),
+                      int(rowOf(document, title).top + PanelGeometry::rowPadding + 4) -
+                          document.panel->rootView()->verticalScrollBar()->value());
     }
 
     void TearDown() override {

@@ -104,9 +104,18 @@ TEST_F(PanelFocusTest, KeysActAfterEveryWayAnEditorCloses) {
     }
 }
 
-TEST_F(PanelFocusTest, ANewTabAndAReturningWindowGiveTheKeysToTheList) {
+TEST_F(PanelFocusTest, APageShownAgainGivesTheKeysBackWhereTheyWere) {
     OpenDocument& work = showTwoTabs();
     EXPECT_EQ(QApplication::focusWidget(), work.panel->rootView());
+    const auto awayAndBack = [this] {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        settle();
+    };
 
     // A third file opened into the window: its first key is a command, not a filter.
     OpenDocument& later = open("Later.vesk", "L1\n---\nL2\n---\n");
@@ -118,25 +127,28 @@ TEST_F(PanelFocusTest, ANewTabAndAReturningWindowGiveTheKeysToTheList) {
     EXPECT_EQ(later.panel->panel()->searchField()->text(), "");
     press(Qt::Key_Escape);
     settle();
-
-    // Clicked into the search field, away to another program and back: the keys go to the list again.
-    QTest::mouseClick(later.panel->panel()->searchField(), Qt::LeftButton);
-    EXPECT_TRUE(later.panel->isSearchFieldFocused());
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    settle();
+    awayAndBack();
     EXPECT_EQ(QApplication::focusWidget(), later.panel->rootView());
 
-    // Switching tabs with h and l keeps the keys in the lists.
-    press(Qt::Key_H);
+    // Typing into the search field, away to another program and back, and to another tab and back: every
+    // key still goes to the field.
+    QTest::mouseClick(later.panel->panel()->searchField(), Qt::LeftButton);
+    type("l");
+    awayAndBack();
+    type("2");
+    auto* group = static_cast<TabGroupWindow*>(window);
+    group->selectPreviousTab();
     settle();
     EXPECT_EQ(QApplication::focusWidget(), work.panel->rootView());
     press(Qt::Key_J);
     EXPECT_EQ(selectedTitle(work), "P2");
+    group->selectNextTab();
+    settle();
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Space);
+    EXPECT_EQ(later.panel->panel()->searchField()->text(), "l ");
+    EXPECT_EQ(later.session().itemsByID().size(), 2);
+    EXPECT_TRUE(read(folder.filePath("Later.vesk")).contains("L2"));
 }
 
 TEST_F(PanelFocusTest, KeysTypedBeforeTheEditorTookTheFocusReachItInOrder) {
@@ -154,13 +166,15 @@ TEST_F(PanelFocusTest, KeysTypedBeforeTheEditorTookTheFocusReachItInOrder) {
     EXPECT_EQ(QApplication::focusWidget(), work.panel->rootView());
 }
 
-TEST_F(PanelFocusTest, TabAndAltReturnStayInTheEditor) {
+TEST_F(PanelFocusTest, TabShiftTabAndAltReturnStayInTheEditor) {
     OpenDocument& work = showTwoTabs();
     press(Qt::Key_N);
     settle();
     type("a");
     press(Qt::Key_Tab);
     type("b");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(qobject_cast<GrowingTextView*>(QApplication::focusWidget()));
     press(Qt::Key_Return, Qt::AltModifier);
     type("c");
     EXPECT_EQ(work.session().inputDraft(), "a\tb\nc");
@@ -168,6 +182,121 @@ TEST_F(PanelFocusTest, TabAndAltReturnStayInTheEditor) {
     press(Qt::Key_Escape);
     settle();
     EXPECT_FALSE(work.session().isCreatingNewItem());
+}
+
+// An input row left open while a task was clicked still covers its row with its editor: a click there selects
+// the row, and the keys typed next are the new task's, not the list's nor those of another task's edit.
+TEST_F(PanelFocusTest, AClickOnAnOpenInputRowThatIsNotSelectedGivesItTheKeys) {
+    for (const bool withEditOpen : {false, true}) {
+        SCOPED_TRACE(withEditOpen ? "with P2 being edited" : "with P1 selected");
+        OpenDocument& work = showTwoTabs();
+        VeskPanelRootView* view = work.panel->rootView();
+        press(Qt::Key_N);
+        settle();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOnRow(work, "P1"));
+        if (withEditOpen)
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, pointOnRow(work, "P2"));
+        settle();
+        ASSERT_NE(work.session().selection(), SessionSelection::input());
+        QTest::mouseClick(view->inputEditor()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        EXPECT_EQ(work.session().selection(), SessionSelection::input());
+        type("Buy bread");
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(read(folder.filePath("Work.vesk")), "N1\nN2\n---\nBuy brea\nP1\nP2\n---\nD1");
+        TearDown();
+    }
+}
+
+// With the search field focused every key goes to the field, whatever row its keys or its filter select, and
+// whatever editor is open; Escape then gives the keys back to the open editor.
+TEST_F(PanelFocusTest, AnOpenEditorLeavesTheSearchFieldItsKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(OpenDocument&)> focusTheField;
+    };
+    const QList<Case> cases = {
+        {"Down reaching the input row",
+         [this](OpenDocument& d) {
+             d.session().select(SessionSelection::task(idOf(d, "N2")));
+             press(Qt::Key_F, Qt::ControlModifier);
+             press(Qt::Key_Down);
+             settle();
+             EXPECT_EQ(d.session().selection(), SessionSelection::input());
+         }},
+        {"a filter leaving only the input row",
+         [this](OpenDocument& d) {
+             d.session().select(SessionSelection::task(idOf(d, "P1")));
+             press(Qt::Key_F, Qt::ControlModifier);
+             type("zz");
+             settle();
+             EXPECT_EQ(d.session().selection(), SessionSelection::input());
+         }},
+        {"Ctrl+F while a task is typed", [this](OpenDocument&) { press(Qt::Key_F, Qt::ControlModifier); }},
+        {"Ctrl+F while a task is edited",
+         [this](OpenDocument& d) {
+             press(Qt::Key_Escape);
+             d.session().select(SessionSelection::task(idOf(d, "P1")));
+             press(Qt::Key_Return);
+             settle();
+             press(Qt::Key_F, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenDocument& work = showTwoTabs();
+        QLineEdit* field = work.panel->panel()->searchField();
+        const auto draft = [&work] {
+            const auto& edit = work.session().inlineEditState();
+            return edit ? edit->draftText : work.session().inputDraft();
+        };
+        press(Qt::Key_N);
+        settle();
+        c.focusTheField(work);
+        const QString draftBefore = draft();
+        type("ab");
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_TRUE(field->text().endsWith("ab")) << field->text().toStdString();
+        EXPECT_EQ(draft(), draftBefore);
+        press(Qt::Key_Escape);
+        settle();
+        type("c");
+        EXPECT_EQ(field->text(), "");
+        EXPECT_EQ(draft(), draftBefore + "c");
+        TearDown();
+    }
+}
+
+// An editor growing past the bottom of the list takes the list with it, and so does a caret moved out of
+// view.
+TEST_F(PanelFocusTest, TheCaretOfAGrowingEditorStaysInView) {
+    OpenDocument& work = showTwoTabs();
+    VeskPanelRootView* view = work.panel->rootView();
+    work.session().select(SessionSelection::task(idOf(work, "D1")));
+    press(Qt::Key_Return);
+    settle();
+    const auto caretInView = [view] {
+        auto* editor = qobject_cast<GrowingTextView*>(QApplication::focusWidget());
+        if (!editor)
+            return false;
+        const QRect caret = editor->cursorRect();
+        const QRect inList(editor->viewport()->mapTo(view->viewport(), caret.topLeft()), caret.size());
+        return view->viewport()->rect().contains(inList);
+    };
+    for (int line = 0; line < 30; ++line) {
+        press(Qt::Key_Return, Qt::ShiftModifier);
+        type("x");
+        settle();
+        ASSERT_TRUE(caretInView()) << "line " << line;
+    }
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+    for (int line = 0; line < 30; ++line)
+        press(Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(caretInView());
 }
 
 } // namespace

@@ -52,23 +52,6 @@ protected:
         return result;
     }
 
-    VeskPanelRootView::LayoutRow rowOf(OpenDocument& doc, const QString& title) {
-        for (const auto& row : doc.panel->rootView()->layoutRows()) {
-            if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
-                row.row->as<RenderedRow::Task>()->id == idOf(doc, title))
-                return row;
-        }
-        ADD_FAILURE() << "no row for " << title.toStdString();
-        return {};
-    }
-
-    // A point inside the first line of a task's row, a little right of where its text starts.
-    QPoint pointOnRow(OpenDocument& doc, const QString& title) {
-        return QPoint(int(PanelGeometry::textLeft + 2),
-                      int(rowOf(doc, title).top + PanelGeometry::rowPadding + 4) -
-                          doc.panel->rootView()->verticalScrollBar()->value());
-    }
-
     static constexpr const char* linkedTitle = "Read [the docs](https://example.com/docs) now";
 
     OpenDocument& showLinks() {
