@@ -22,6 +22,10 @@ inline constexpr double headerBottomPadding = 10;
 inline constexpr double headerSidePadding = 4;
 inline constexpr double headerRuleSpacing = 8;
 inline constexpr double revealBottomPadding = 16;
+// A dragged row grows by 1.8 % over a shadow 8 wide, 3 below it.
+inline constexpr double liftGrowth = 0.018;
+inline constexpr int liftShadowRadius = 8;
+inline constexpr double liftShadowOffset = 3;
 inline constexpr double minimumContentWidth = 120;
 inline constexpr double unmeasuredContentWidth = 320;
 

@@ -79,10 +79,11 @@ bool PanelMouseGestures::move(const QMouseEvent* event) {
         (event->position().toPoint() - *m_pressPosition).manhattanLength() >=
             QApplication::startDragDistance()) {
         const QUuid id = *m_pressedTaskID;
+        const QPoint grabPoint = *m_pressPosition;
         m_pressPosition.reset();
         m_pressedTaskID.reset();
         if (const auto section = m_session.section(id))
-            m_list.beginDraggingTask(id, *section);
+            m_list.beginDraggingTask(id, *section, grabPoint);
         return true;
     }
     m_viewport.setCursor(linkRegionAt(event->position().toPoint()) ? Qt::PointingHandCursor

@@ -28,7 +28,8 @@ public:
         virtual void tapTaskRow(const QUuid& id, bool isDoubleClick) = 0;
         virtual void tapInputRow() = 0;
         virtual void openContextMenu(const QUuid& id, const QPoint& globalPosition) = 0;
-        virtual void beginDraggingTask(const QUuid& id, TaskSection section) = 0;
+        // `grabPoint` is where the row was pressed, in viewport coordinates.
+        virtual void beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint) = 0;
 
     protected:
         ~List() = default;

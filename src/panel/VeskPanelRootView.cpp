@@ -22,6 +22,7 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
           [this](bool isSelected, bool isCompleted) { return editorTextColor(isSelected, isCompleted); },
           [this] { return this->isSearchFieldFocused(); }),
       m_rowDrag(m_session, [this] { return taskRowTops(); }),
+      m_dragAutoScroll(m_scheduler, *verticalScrollBar(), [this](double y) { reorderUnderPointer(y); }),
       m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this),
       m_keyCommands(m_session, m_scheduler, shellCommands, *this),
       m_mouseGestures(m_session, m_rowLayout, m_selectionReveal, *verticalScrollBar(), *viewport(), *this) {
@@ -82,9 +83,11 @@ void VeskPanelRootView::handleSessionChange() {
             m_shellCollapse.start(m_rowLayout, *m_lastShell);
         m_lastShell = m_session.completionShell();
     }
+    // The steps of a drag's live reorder reveal nothing: the list follows the pointer, not the selection.
     if (m_session.selectionRevealRevision() != m_lastRevealRevision) {
         m_lastRevealRevision = m_session.selectionRevealRevision();
-        m_selectionReveal.scheduleReveal();
+        if (!m_rowDrag.draggedTaskID())
+            m_selectionReveal.scheduleReveal();
     }
     // A step changes no row but the heights of the rows it expands or collapses, which are remeasured
     // on their own.

@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "core/session/SessionModels.h"
 #include "panel/CompletionShellCollapse.h"
+#include "panel/DragAutoScroll.h"
 #include "panel/PanelEditors.h"
 #include "panel/PanelKeyCommands.h"
 #include "panel/PanelMouseGestures.h"
@@ -106,6 +107,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -138,10 +140,13 @@ private:
     // Painting.
     void paintHeader(QPainter& painter, const LayoutRow& row) const;
     void paintTaskRow(QPainter& painter, const LayoutRow& row);
+    void paintTaskRowBody(QPainter& painter, const LayoutRow& row, double lift);
+    QRectF taskRowRect(const LayoutRow& row) const;
     void paintInputRow(QPainter& painter, const LayoutRow& row) const;
     void paintIcon(QPainter& painter, const LayoutRow& row, const QFont& font) const;
     void paintTaskText(QPainter& painter, const LayoutRow& row);
-    void paintDragLift(QPainter& painter, const QRectF& rowRect) const;
+    void paintDragLift(QPainter& painter, const QRectF& rowRect, double lift) const;
+    QPixmap dragImage(const LayoutRow& row, const QRectF& area);
     void requestLinkRegions(const QString& text, double width, const QFont& font,
                             std::optional<int> lineLimit);
 
@@ -160,7 +165,8 @@ private:
     // Context menu and dragging.
     void addMenuItem(QMenu& menu, const QString& title, bool enabled, std::function<void()> action);
     void openContextMenu(const QUuid& id, const QPoint& globalPosition) override;
-    void beginDraggingTask(const QUuid& id, TaskSection section) override;
+    void beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint) override;
+    void reorderUnderPointer(double viewportY);
     RowReorderSpring::Tops taskRowTops();
 
     VeskDocumentController& m_documentController;
@@ -189,6 +195,7 @@ private:
     PanelEditors m_editors;
     CompletionShellCollapse m_shellCollapse;
     PanelRowDrag m_rowDrag;
+    DragAutoScroll m_dragAutoScroll;
     SelectionRevealAnimator m_selectionReveal;
     PanelKeyCommands m_keyCommands;
     PanelMouseGestures m_mouseGestures;

@@ -1,11 +1,15 @@
 // Dragging a task row: the drag itself and its events, handed to the row drag.
 #include "core/session/SessionController.h"
+#include "panel/PanelGeometry.h"
 #include "panel/VeskPanelRootView.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <cmath>
+
+using namespace PanelGeometry;
 
 namespace {
 
@@ -14,19 +18,28 @@ const QString taskDragMimeType = QStringLiteral("application/x-vesk-task-id");
 
 } // namespace
 
-void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section) {
+void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint) {
     if (!m_session.canReorderItem(id, section))
         return;
+    const QPointF grab(grabPoint.x(), grabPoint.y() + verticalScrollBar()->value());
+    const auto index = layoutIndexAt(grab.y());
+    if (!index || m_rowLayout.rows()[*index].kind != LayoutRow::Kind::task)
+        return;
+    const LayoutRow row = m_rowLayout.rows()[*index];
     setDraggedTaskID(id);
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
     data->setData(taskDragMimeType, uuidString(id).toUtf8());
     drag->setMimeData(data);
-    QPixmap clear(1, 1);
-    clear.fill(Qt::transparent);
-    drag->setPixmap(clear);
+    const QRectF rowRect = taskRowRect(row);
+    const double margin = std::ceil(rowRect.width() * liftGrowth / 2) + liftShadowRadius + liftShadowOffset;
+    const QRectF area = rowRect.adjusted(-margin, -margin, margin, margin);
+    drag->setPixmap(dragImage(row, area));
+    drag->setHotSpot((grab - area.topLeft()).toPoint());
+    m_dragAutoScroll.begin(row.height);
     drag->exec(Qt::MoveAction);
     // However the drag ended, the row is set down.
+    m_dragAutoScroll.end();
     setDraggedTaskID(std::nullopt);
 }
 
@@ -65,14 +78,18 @@ RowReorderSpring::Tops VeskPanelRootView::taskRowTops() {
 }
 
 void VeskPanelRootView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->source() == this && m_rowDrag.draggedTaskID() && event->mimeData()->hasFormat(taskDragMimeType))
+    if (event->source() == this && m_rowDrag.draggedTaskID() &&
+        event->mimeData()->hasFormat(taskDragMimeType))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void VeskPanelRootView::dragMoveEvent(QDragMoveEvent* event) {
-    const auto target = dropTargetAt(event->position().y());
+    const double y = event->position().y();
+    if (event->source() == this)
+        m_dragAutoScroll.follow(y, viewport()->height());
+    const auto target = dropTargetAt(y);
     if (!target || !validateDrop(*target)) {
         event->ignore();
         return;
@@ -81,7 +98,19 @@ void VeskPanelRootView::dragMoveEvent(QDragMoveEvent* event) {
     event->acceptProposedAction();
 }
 
+void VeskPanelRootView::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_dragAutoScroll.stop();
+    QAbstractScrollArea::dragLeaveEvent(event);
+}
+
+// The list scrolled under a pointer held still: the row now under it takes the dragged one's place.
+void VeskPanelRootView::reorderUnderPointer(double viewportY) {
+    if (const auto target = dropTargetAt(viewportY); target && validateDrop(*target))
+        performLiveReorder(*target);
+}
+
 void VeskPanelRootView::dropEvent(QDropEvent* event) {
+    m_dragAutoScroll.end();
     const auto target = dropTargetAt(event->position().y());
     if (target && performDrop(*target))
         event->acceptProposedAction();

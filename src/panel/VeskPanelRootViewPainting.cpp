@@ -171,23 +171,29 @@ void VeskPanelRootView::paintIcon(QPainter& painter, const LayoutRow& row, const
 }
 
 void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
-    const double fullHeight = 2 * rowPadding + row.textHeight;
+    const auto* task = row.row->as<RenderedRow::Task>();
     painter.save();
-    if (row.kind == LayoutRow::Kind::task)
-        painter.translate(0, reorderOffset(row.row->as<RenderedRow::Task>()->id));
+    if (task)
+        painter.translate(0, reorderOffset(task->id));
     // The completion collapse: fades and squeezes the row towards its top edge.
     painter.setClipRect(QRectF(0, row.top, scrollContentWidth(), row.height));
     painter.setOpacity(row.progress);
     painter.translate(0, row.top);
     painter.scale(1, row.progress);
     painter.translate(0, -row.top);
+    paintTaskRowBody(painter, row,
+                     task && m_rowDrag.liftedTaskID() == task->id ? m_rowDrag.liftProgress() : 0);
+    painter.restore();
+}
+
+// The row itself, lifted off the list by `lift` (0 to 1) while it is dragged.
+void VeskPanelRootView::paintTaskRowBody(QPainter& painter, const LayoutRow& row, double lift) {
     if (row.kind == LayoutRow::Kind::task) {
         const auto* task = row.row->as<RenderedRow::Task>();
         const SessionSelection selection = SessionSelection::task(task->id);
-        const QRectF rowRect(listSidePadding, row.top, scrollContentWidth() - 2 * listSidePadding,
-                             fullHeight);
-        if (m_rowDrag.liftedTaskID() == task->id && m_rowDrag.liftProgress() > 0)
-            paintDragLift(painter, rowRect);
+        const QRectF rowRect = taskRowRect(row);
+        if (lift > 0)
+            paintDragLift(painter, rowRect, lift);
         const QRectF highlight =
             rowRect.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY);
         fillRoundedRect(painter, highlight, highlightRadius, backgroundColor(selection));
@@ -199,26 +205,45 @@ void VeskPanelRootView::paintTaskRow(QPainter& painter, const LayoutRow& row) {
     }
     paintIcon(painter, row, PanelRowLayout::taskFont(*row.row));
     paintTaskText(painter, row);
-    painter.restore();
+}
+
+QRectF VeskPanelRootView::taskRowRect(const LayoutRow& row) const {
+    return QRectF(listSidePadding, row.top, scrollContentWidth() - 2 * listSidePadding,
+                  2 * rowPadding + row.textHeight);
 }
 
 // A dragged row is lifted: a little larger, over a soft shadow, both growing with the lift.
-void VeskPanelRootView::paintDragLift(QPainter& painter, const QRectF& rowRect) const {
+void VeskPanelRootView::paintDragLift(QPainter& painter, const QRectF& rowRect, double lift) const {
     const QPointF centre = rowRect.center();
-    const double scale = 1 + 0.018 * m_rowDrag.liftProgress();
+    const double scale = 1 + liftGrowth * lift;
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
-    const int alpha = int(0.12 * 255 / 4 * m_rowDrag.liftProgress());
-    for (int ring = 8; ring > 0; ring -= 2) {
+    const int alpha = int(0.12 * 255 / 4 * lift);
+    for (int ring = liftShadowRadius; ring > 0; ring -= 2) {
         const QRectF shadow =
-            rowRect.adjusted(highlightInsetX - ring / 2.0, highlightInsetY - ring / 2.0 + 3,
-                             -highlightInsetX + ring / 2.0, -highlightInsetY + ring / 2.0 + 3);
+            rowRect.adjusted(highlightInsetX - ring / 2.0, highlightInsetY - ring / 2.0 + liftShadowOffset,
+                             -highlightInsetX + ring / 2.0, -highlightInsetY + ring / 2.0 + liftShadowOffset);
         fillRoundedRect(painter, shadow, highlightRadius + ring / 2.0, QColor(0, 0, 0, alpha));
     }
     fillRoundedRect(painter,
                     rowRect.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY),
                     highlightRadius, palette().color(QPalette::Window));
+}
+
+// What the pointer carries while a row is dragged: the row fully lifted, as the list draws it. `area`, in
+// list coordinates, holds the row grown by its lift and its shadow, on the list's background: without a
+// compositor the window system shows no transparency.
+QPixmap VeskPanelRootView::dragImage(const LayoutRow& row, const QRectF& area) {
+    const double ratio = devicePixelRatioF();
+    QPixmap image((area.size() * ratio).toSize());
+    image.setDevicePixelRatio(ratio);
+    image.fill(viewport()->palette().color(viewport()->backgroundRole()));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    paintTaskRowBody(painter, row, 1);
+    return image;
 }
 
 void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {
@@ -303,7 +328,8 @@ void VeskPanelRootView::paintInputRow(QPainter& painter, const LayoutRow& row) c
             withAlpha(isSelected ? selectedForegroundColor() : PanelStyle::labelColor(palette()), 0.55);
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(textLeft, row.top + rowPadding, scrollContentWidth(), m_editors.inputHeight()),
-                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Add something..."));
+        painter.drawText(
+            QRectF(textLeft, row.top + rowPadding, scrollContentWidth(), m_editors.inputHeight()),
+            Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Add something..."));
     }
 }

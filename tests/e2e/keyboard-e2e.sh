@@ -233,21 +233,27 @@ fast_completions() {
     "three Spaces did not complete Alpha, Bravo and Charlie" 3
 }
 
+# Presses the row at the height $1 of the window `window` and drags it to the height $2 in steps, the button
+# still held.
+drag_row() {
+  local from=$1 to=$2 step y
+  step=$((to > from ? 15 : -15))
+  xdotool mousemove --window "$window" 200 "$from" mousedown 1
+  for y in $(seq "$((from + step / 3))" "$step" "$to") "$to"; do
+    xdotool mousemove --window "$window" 200 "$y"
+    sleep 0.03
+  done
+}
+
 # Dragging a row reorders the list and leaves the selection where it was.
 drag_keeps_selection() {
   printf 'Read the contract\n---\nAlpha\nBravo\nCharlie\nDelta\n---' >"$profile/Work.vesk"
   start "$vesk" "$profile/Work.vesk"
   activate "Work — 1 next"
   xdotool key j j # Bravo
-  local window from to
+  local window
   window=$(window_id "Work — 1 next")
-  from=$(pending_row_y 3)
-  to=$(($(pending_row_y 0) - 10))
-  xdotool mousemove --window "$window" 200 "$from" mousedown 1
-  for y in $(seq "$((from - 5))" -15 "$to") "$to"; do
-    xdotool mousemove --window "$window" 200 "$y"
-    sleep 0.03
-  done
+  drag_row "$(pending_row_y 3)" "$(($(pending_row_y 0) - 10))"
   xdotool mouseup 1
   expect_file "$profile/Work.vesk" $'Read the contract\n---\nDelta\nAlpha\nBravo\nCharlie\n---' \
     "dragging Delta onto Alpha did not put it first"
@@ -545,10 +551,48 @@ shift_tab_stays_in_editor() {
   expect_file "$profile/Work.vesk" $'Call Ana\n---\nabcd\n---' "the text typed around Shift+Tab was not added"
 }
 
+# A dragged row follows the pointer: the drag image is the row, not a single pixel.
+drag_shows_the_row() {
+  printf 'Read the contract\n---\nAlpha\nBravo\nCharlie\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  local window
+  window=$(window_id "Work — 1 next")
+  drag_row "$(pending_row_y 0)" "$(($(pending_row_y 0) + 200))"
+  sleep 0.3
+  # The row is as wide as the list and about a row high, with its shadow.
+  local images
+  images=$(xwininfo -root -children | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) {
+             split($i, size, /[x+]/); if (size[1] >= 400 && size[2] >= 40 && size[2] <= 120) print $i } }')
+  xdotool mouseup 1
+  [[ -n "$images" ]] || fail "no window showing the dragged row follows the pointer"
+}
+
+# Holding a dragged row near the bottom of the list scrolls it, so the row can be carried past the rows in view.
+drag_scrolls_at_the_edge() {
+  {
+    printf 'Call Ana\n---\n'
+    for i in $(seq -w 30); do printf 'Task %s\n' "$i"; done
+    printf -- '---'
+  } >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  local window
+  window=$(window_id "Work — 1 next")
+  # The window is 610 high: the pointer stays 15 px above the bottom of the list.
+  drag_row "$(pending_row_y 0)" 595
+  sleep 2
+  xdotool mousemove --window "$window" 200 590
+  sleep 0.2
+  xdotool mouseup 1
+  wait_for '[[ $(grep -n "^Task 01$" "$profile/Work.vesk" | cut -d: -f1) -gt 20 ]]' 3 ||
+    fail "the dragged task did not go past the rows in view: it is on line $(grep -n "^Task 01$" "$profile/Work.vesk" | cut -d: -f1)"
+}
+
 for name in copy_then_paste close_after_outside_change tabs_of_the_same_name tab_keys keyboard_controls_escape keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
   fast_completions drag_keeps_selection link_click click_on_open_input_row click_on_open_input_row_while_editing \
   search_field_kept_when_shown_again search_field_keeps_keys_from_input_row caret_stays_in_view \
-  shift_tab_stays_in_editor; do
+  shift_tab_stays_in_editor drag_shows_the_row drag_scrolls_at_the_edge; do
   run_step "$name"
 done
 

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "panel/DragAutoScroll.h"
 #include "panel/GrowingTextView.h"
 #include "panel/PanelGeometry.h"
 #include "panel/PanelStyle.h"
@@ -384,6 +385,65 @@ TEST_F(PanelInteractionTest, ADraggedTaskIsNoTextForTheEditorsOrTheSearchField) 
         QApplication::sendEvent(field, &enter);
         EXPECT_FALSE(enter.isAccepted()) << field->metaObject()->className();
     }
+}
+
+TEST_F(PanelInteractionTest, TheDragCarriesTheLiftedRowWhereItWasPressed) {
+    OpenDocument& doc = showWork();
+    VeskPanelRootView* view = doc.panel->rootView();
+    const QPoint onP1 = pointOnRow(doc, "P1");
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onP1);
+    QTest::mouseMove(view->viewport(), onP1 + QPoint(0, QApplication::startDragDistance() + 1));
+    const QDrag* drag = view->findChild<QDrag*>();
+    ASSERT_NE(drag, nullptr);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton);
+    const QImage image = drag->pixmap().toImage();
+    const QSizeF size = image.deviceIndependentSize();
+    EXPECT_GT(size.width(), view->viewport()->width() - 2 * PanelGeometry::listSidePadding);
+    EXPECT_GT(size.height(), rowOf(doc, "P1").height);
+    // The row's body is opaque under the pointer, and the title is drawn on it.
+    const QPoint hotSpot = (QPointF(drag->hotSpot()) * image.devicePixelRatio()).toPoint();
+    EXPECT_EQ(image.pixelColor(hotSpot).alpha(), 255);
+    QSet<QRgb> colours;
+    for (int x = hotSpot.x(); x < image.width() / 2; ++x)
+        colours.insert(image.pixel(x, hotSpot.y()));
+    EXPECT_GT(colours.size(), 2);
+}
+
+TEST(DragAutoScrollTest, ScrollsWhileThePointerIsWithinARowOfAnEdgeFasterNearerIt) {
+    ManualScheduler scheduler;
+    QScrollBar bar;
+    bar.setRange(0, 1000);
+    QList<double> toldAt;
+    DragAutoScroll autoScroll(scheduler, bar, [&](double y) { toldAt.append(y); });
+    autoScroll.begin(40);
+    const auto scrolledFrom500 = [&](double pointerY) {
+        bar.setValue(500);
+        autoScroll.follow(pointerY, 400);
+        scheduler.advanceBy(160ms);
+        autoScroll.stop();
+        return bar.value() - 500;
+    };
+    EXPECT_LT(scrolledFrom500(0), scrolledFrom500(30));
+    EXPECT_LT(scrolledFrom500(30), 0);
+    EXPECT_EQ(scrolledFrom500(41), 0);
+    EXPECT_EQ(scrolledFrom500(200), 0);
+    EXPECT_EQ(scrolledFrom500(359), 0);
+    EXPECT_GT(scrolledFrom500(400), scrolledFrom500(370));
+    EXPECT_GT(scrolledFrom500(370), 0);
+    // Each step tells where the pointer is, for the row now under it to take the dragged one's place.
+    EXPECT_EQ(toldAt.last(), 370);
+
+    // It stops at the end of the list, and with the drag.
+    bar.setValue(995);
+    autoScroll.follow(400, 400);
+    scheduler.advanceBy(1s);
+    EXPECT_EQ(bar.value(), 1000);
+    EXPECT_FALSE(scheduler.hasPendingWork());
+    bar.setValue(500);
+    autoScroll.follow(400, 400);
+    autoScroll.end();
+    scheduler.advanceBy(1s);
+    EXPECT_EQ(bar.value(), 500);
 }
 
 TEST_F(PanelInteractionTest, LinksShowThePointingHandOnceTheirPlacesAreKnown) {
