@@ -138,7 +138,12 @@ void VeskDocumentController::resolveExternalChangesIfNeeded() {
 
 // MARK: - Failures
 
+// A change that would make the list too large to open again is not written; the file keeps its text and the
+// session keeps the change, still editable, so that it can be undone or shortened and then saved.
 void VeskDocumentController::handleSaveFailure(const UserFacingError& error) {
+    const auto* system = dynamic_cast<const FileSystemError*>(&error);
+    if (system && system->isTooLarge())
+        return presentErrorAlert(error.description());
     const auto* access = dynamic_cast<const FileAccessError*>(&error);
     if (access && access->errorCase() == FileAccessError::Case::conflict) {
         transition(SyncState::externallyModifiedConflicted);

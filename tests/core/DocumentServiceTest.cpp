@@ -586,6 +586,32 @@ TEST_F(DocumentServiceFiles, ReadsAFileOfTheLargestSizeWhole) {
     EXPECT_TRUE(text.endsWith(u"é!"_s));
 }
 
+// Whatever a save writes can be read again: a text of the largest readable size is saved, one byte more
+// is refused before the file or its folder is touched.
+TEST_F(DocumentServiceFiles, SavesOnlyWhatCanBeReadAgain) {
+    struct Case {
+        qint64 size;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        {DiskReader::largestFileSize, std::nullopt},
+        {DiskReader::largestFileSize + 1,
+         u"“Work.vesk” couldn’t be saved. It would be larger than 16 MB, too large for a task list."_s},
+    };
+    const QString file = path(u"Work.vesk"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        write(file, "old");
+        const QByteArray text = QByteArray("A\n---\n---\n").leftJustified(qsizetype(c.size), 'x');
+
+        EXPECT_EQ(thrownDescription<FileSystemError>([&] { m_service.save(text, file); }), c.refusal);
+
+        EXPECT_EQ(bytesAt(file), c.refusal ? QByteArray("old") : text);
+        EXPECT_EQ(m_service.readContents(file).size(), c.refusal ? 3 : c.size);
+        EXPECT_EQ(entries(), QStringList{u"Work.vesk"_s});
+    }
+}
+
 TEST_F(DocumentServiceFiles, SavingOverAFileReplacesItWhole) {
     const QString file = path(u"Work.vesk"_s);
     write(file, "old text that is longer than the new one");

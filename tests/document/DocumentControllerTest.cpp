@@ -493,6 +493,45 @@ TEST_F(DocumentControllerTest, EveryOutsideWriterIsNoticedRightAfterAnOwnSave) {
     }
 }
 
+// A change that would make the list too large to open again leaves the file as it was and says so; the
+// list keeps the change and stays editable, so that undoing it saves again.
+TEST_F(DocumentControllerTest, AChangeIsSavedOnlyWhileTheListCanBeOpenedAgain) {
+    const QByteArray opened = "A\n---\n" + QByteArray(DiskReader::largestFileSize - 30, 'x') + "\n---\n";
+    // A new Pending task adds its title and a line feed.
+    const qsizetype room = DiskReader::largestFileSize - opened.size() - 1;
+    struct Case {
+        qsizetype titleLength;
+        bool saved;
+    };
+    for (const Case c : {Case{room, true}, Case{room + 1, false}}) {
+        SCOPED_TRACE(c.titleLength);
+        alerts.shown.clear();
+        openFile("Work.vesk", opened);
+
+        session().addInboxItem(QString(c.titleLength, u'B'), std::nullopt);
+
+        EXPECT_EQ(controller->syncState(), SyncState::inSync);
+        EXPECT_FALSE(session().editingBlocked());
+        EXPECT_EQ(titles(TaskSection::inbox).size(), 2);
+        if (c.saved) {
+            EXPECT_TRUE(alerts.shown.isEmpty());
+            EXPECT_EQ(read(path("Work.vesk")).size(), DiskReader::largestFileSize);
+            controller->loadRecognizedDocument(path("Work.vesk"), false);
+            EXPECT_EQ(titles(TaskSection::inbox).size(), 2);
+            continue;
+        }
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].message, fileProblem);
+        EXPECT_EQ(alerts.shown[0].informativeText,
+                  "“Work.vesk” couldn’t be saved. It would be larger than 16 MB, too large for a task list.");
+        EXPECT_EQ(read(path("Work.vesk")), opened);
+        session().undo();
+        session().addInboxItem("C", std::nullopt);
+        EXPECT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(read(path("Work.vesk")).size(), opened.size() + 2);
+    }
+}
+
 TEST_F(DocumentControllerTest, CaptureGateReloadsAnOutsideChangeBeforeTheTaskIsAdded) {
     openFile("Work.vesk", "A\n---\n---\n");
     write(path("Work.vesk"), "A\n---\nOutside\n---\n");

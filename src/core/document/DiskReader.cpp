@@ -26,19 +26,13 @@ private:
     int m_descriptor;
 };
 
-FileSystemError tooLarge(const QString& path) {
-    return FileSystemError(Operation::read, path,
-                           QStringLiteral("It’s larger than %1 MB, too large for a task list")
-                               .arg(DiskReader::largestFileSize / (1024 * 1024)));
-}
-
 void requireRegularFile(const struct stat& status, const QString& path) {
     if (S_ISDIR(status.st_mode))
         throw FileSystemError::fromErrorNumber(Operation::read, path, EISDIR);
     if (!S_ISREG(status.st_mode))
         throw FileSystemError(Operation::read, path, QStringLiteral("It isn’t a regular file"));
     if (status.st_size > DiskReader::largestFileSize)
-        throw tooLarge(path);
+        throw FileSystemError::tooLarge(Operation::read, path);
 }
 
 // Devices are refused before they are opened, since opening one can do something of its own. What was
@@ -63,7 +57,7 @@ QByteArray readToEnd(int descriptor, qint64 expectedSize, const QString& path) {
     for (;;) {
         if (length == bytes.size()) {
             if (length > DiskReader::largestFileSize)
-                throw tooLarge(path);
+                throw FileSystemError::tooLarge(Operation::read, path);
             bytes.resize(std::min<qsizetype>(2 * length, DiskReader::largestFileSize + 1));
         }
         const ssize_t count = ::read(descriptor, bytes.data() + length, size_t(bytes.size() - length));

@@ -7,7 +7,8 @@
 // device or a socket could keep the reader waiting or never end, and a file of gigabytes is no task list.
 namespace DiskReader {
 
-// Task lists stay far below this; a larger file is refused rather than taken into memory.
+// Task lists stay far below this; a larger file is refused rather than taken into memory, and a save
+// that would pass it is refused.
 inline constexpr qint64 largestFileSize = 16 * 1024 * 1024;
 
 // The file's bytes, following symbolic links. Never waits for the other end of a pipe. Throws

@@ -293,6 +293,8 @@ void DocumentService::save(const QString& text, const QString& path) const {
 }
 
 void DocumentService::save(const QByteArray& bytes, const QString& path) const {
+    if (bytes.size() > DiskReader::largestFileSize)
+        throw FileSystemError::tooLarge(FileSystemError::Operation::save, path);
     if (!DiskWriter::replaceAtomically(path, bytes))
         return DiskWriter::writeInPlace(path, bytes);
     // A copy kept by an earlier write in place is older than what the file now holds.

@@ -71,7 +71,8 @@ public:
     // The template as read when it is a task list, else its import and that import's text. Throws
     // DocumentError when the template is missing and FileSystemError when it cannot be read.
     TemplateDocument loadBundledTemplateDocument() const;
-    // Writes the text as UTF-8, atomically when it can and in place when that fails. Throws FileSystemError.
+    // Writes the text as UTF-8, atomically when it can and in place when that fails. A text larger than a
+    // file that can be read is refused before anything is written. Throws FileSystemError.
     void save(const QString& text, const QString& path) const;
     // The same with the text already encoded.
     void save(const QByteArray& bytes, const QString& path) const;

@@ -1,5 +1,7 @@
 #include "core/document/FileSystemError.h"
 
+#include "core/document/DiskReader.h"
+
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -32,4 +34,13 @@ FileSystemError FileSystemError::fromErrorNumber(Operation operation, const QStr
         return FileSystemError(operation, path, QStringLiteral("It’s a folder, not a file"), errorNumber);
     // Files are only touched on the main thread, so strerror's shared buffer is safe here.
     return FileSystemError(operation, path, QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber);
+}
+
+FileSystemError FileSystemError::tooLarge(Operation operation, const QString& path) {
+    const QString reason = operation == Operation::read
+                               ? QStringLiteral("It’s larger than %1 MB, too large for a task list")
+                               : QStringLiteral("It would be larger than %1 MB, too large for a task list");
+    FileSystemError error(operation, path, reason.arg(DiskReader::largestFileSize / (1024 * 1024)));
+    error.m_isTooLarge = true;
+    return error;
 }
