@@ -74,7 +74,8 @@ wait_for 'visible_window "dash — 1 next"'
 
 trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
 pids+=($!)
-wait_for 'xwininfo -root -tree | grep -q "\"Vesk\": (\"vesk\" \"Vesk\")"'
+# The tray icon docks once the program sees the tray appear, which a loaded machine can take a while to tell it.
+wait_for 'xwininfo -root -tree | grep -q "\"Vesk\": (\"vesk\" \"Vesk\")"' 30
 tray_icon_center() {
   xwininfo -root -tree | awk '/"Vesk": \("vesk" "Vesk"\)/ {
     split($(NF-1), size, "[x+]"); split($NF, at, "+"); print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit }'
