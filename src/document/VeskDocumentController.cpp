@@ -18,6 +18,8 @@ namespace {
 const QString noLongerAvailable = QStringLiteral("The backing file is no longer available.");
 const QString noLongerReadable = QStringLiteral("The backing file can no longer be read.");
 const QString noPermissionToSave = QStringLiteral("You don’t have permission to save this file anymore.");
+const QString onReadOnlyFileSystem = QStringLiteral("The backing file is on a read-only file system.");
+const QString cannotBeChanged = QStringLiteral("The backing file can no longer be changed.");
 const QString wontOverwrite =
     QStringLiteral("This file changed outside Vesk, and Vesk won’t overwrite those external changes.");
 const QString keptByInterruptedSave =
@@ -25,6 +27,19 @@ const QString keptByInterruptedSave =
                    "Restore writes that copy back to the file.");
 const QString restore = QStringLiteral("Restore");
 const QString cancel = QStringLiteral("Cancel");
+
+QString unwritableDescription(FileAttributes::WriteRefusal refusal) {
+    switch (refusal) {
+    case FileAttributes::WriteRefusal::readOnlyFileSystem:
+        return onReadOnlyFileSystem;
+    case FileAttributes::WriteRefusal::immutable:
+        return cannotBeChanged;
+    case FileAttributes::WriteRefusal::none:
+    case FileAttributes::WriteRefusal::permission:
+        break;
+    }
+    return noPermissionToSave;
+}
 
 } // namespace
 
@@ -167,8 +182,8 @@ void VeskDocumentController::saveCurrentSessionIfPossible() {
 
 void VeskDocumentController::prepareForSave(const QString& path) {
     const FileState file = currentFileState(path);
-    if (!file.isWritable)
-        throw FileAccessError(FileAccessError::Case::unwritable, noPermissionToSave);
+    if (file.writeRefusal != FileAttributes::WriteRefusal::none)
+        throw FileAccessError(FileAccessError::Case::unwritable, unwritableDescription(file.writeRefusal));
     if (!file.contents || isLastPersistedText(*file.contents))
         return;
     if (hasLocalSessionDivergence())
@@ -185,9 +200,9 @@ VeskDocumentController::FileState VeskDocumentController::currentFileState(const
     if (!attributes.isReadable)
         throw FileAccessError(FileAccessError::Case::unavailable, noLongerReadable);
     if (isAsLastPersisted(attributes))
-        return {std::nullopt, attributes.isWritable};
+        return {std::nullopt, attributes.writeRefusal};
     try {
-        return {m_documentService.readContents(path), attributes.isWritable};
+        return {m_documentService.readContents(path), attributes.writeRefusal};
     } catch (const FileSystemError& error) {
         throw FileAccessError(FileAccessError::Case::unavailable,
                               error.isNoSuchFile() ? noLongerAvailable : noLongerReadable);

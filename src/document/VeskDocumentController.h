@@ -113,7 +113,7 @@ private:
     struct FileState {
         // None when the file is still the one this controller last wrote or read: nothing to compare.
         std::optional<QString> contents;
-        bool isWritable;
+        FileAttributes::WriteRefusal writeRefusal;
     };
 
     // Loading and saving.

@@ -282,7 +282,7 @@ std::optional<QString> VeskDocumentController::recoveryLocationRefusal(const QSt
         return QStringLiteral(
                    "“%1” is the file this task list couldn’t be kept in sync with. Choose a new name.")
             .arg(name);
-    if (target.exists() && !FileAttributes::of(path).isWritable)
+    if (target.exists() && !FileAttributes::of(path).isWritable())
         return QStringLiteral("“%1” is read-only. Choose another name.").arg(name);
     return std::nullopt;
 }

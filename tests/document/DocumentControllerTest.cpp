@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUuid>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,19 +54,70 @@ TEST_F(DocumentControllerTest, NewFilesStartFromTheTemplateAndUnrecognisedFilesA
     EXPECT_EQ(controller->selectedFileURL(), path("New.vesk"));
 }
 
-TEST_F(DocumentControllerTest, AReadOnlyFileStopsEditingWithoutWriting) {
-    openFile("Work.vesk", "A\n---\n---\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(path("Work.vesk")).constData(), 0444), 0);
-    session().addInboxItem("B", std::nullopt);
-    EXPECT_EQ(controller->syncState(), SyncState::unwritable);
-    EXPECT_TRUE(session().editingBlocked());
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0].message, fileProblem);
-    EXPECT_EQ(alerts.shown[0].informativeText, "You don’t have permission to save this file anymore.");
-    EXPECT_EQ(alerts.shown[0].buttons, unavailableButtons);
-    EXPECT_EQ(read(path("Work.vesk")), QByteArray("A\n---\n---\n"));
-    session().addInboxItem("C", std::nullopt); // refused: editing is blocked, and no second alert
-    EXPECT_EQ(alerts.shown.size(), 1);
+// Whatever keeps the file from being written, editing stops with one alert that says what it is.
+TEST_F(DocumentControllerTest, AFileThatCannotBeWrittenStopsEditingWithoutWriting) {
+    struct Case {
+        const char* name;
+        // What only the superuser may set up, or null.
+        const char* needsSuperuser;
+        // The case's file sits on a file system of its own.
+        bool ownFileSystem;
+        std::function<void(const QString& file)> lock;
+        std::function<void(const QString& file)> unlock;
+        QString description;
+    };
+    const auto chmod = [](mode_t mode) {
+        return [mode](const QString& file) { ::chmod(QFile::encodeName(file).constData(), mode); };
+    };
+    const QList<Case> cases = {
+        {"no write permission", nullptr, false, chmod(0444), chmod(0644),
+         "You don’t have permission to save this file anymore."},
+        {"a read-only file system", "mounting a file system", true,
+         [](const QString& file) {
+             run("mount", {"-o", "remount,ro", QFileInfo(file).path()});
+         },
+         [](const QString&) {}, "The backing file is on a read-only file system."},
+        {"an immutable file", "marking a file immutable", false,
+         [](const QString& file) {
+             run("chattr", {"+i", file});
+         },
+         [](const QString& file) {
+             run("chattr", {"-i", file});
+         },
+         "The backing file can no longer be changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsSuperuser && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": %s takes the superuser\n", c.name, c.needsSuperuser);
+            continue;
+        }
+        const QString name = QString(c.name).replace(' ', '-');
+        ASSERT_TRUE(QDir(folder.path()).mkdir(name));
+        if (c.ownFileSystem)
+            run("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", path(name)});
+        const QString file = path(name + "/Work.vesk");
+        openFile(name + "/Work.vesk", "A\n---\n---\n");
+        alerts.shown.clear();
+        c.lock(file);
+        const auto unlock = qScopeGuard([&] {
+            c.unlock(file);
+            if (c.ownFileSystem)
+                run("umount", {"--lazy", path(name)});
+        });
+
+        session().addInboxItem("B", std::nullopt);
+
+        EXPECT_EQ(controller->syncState(), SyncState::unwritable);
+        EXPECT_TRUE(session().editingBlocked());
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].message, fileProblem);
+        EXPECT_EQ(alerts.shown[0].informativeText, c.description);
+        EXPECT_EQ(alerts.shown[0].buttons, unavailableButtons);
+        EXPECT_EQ(read(file), QByteArray("A\n---\n---\n"));
+        session().addInboxItem("C", std::nullopt); // refused: editing is blocked, and no second alert
+        EXPECT_EQ(alerts.shown.size(), 1);
+    }
 }
 
 TEST_F(DocumentControllerTest, AFileThatIsGoneMakesTheDocumentUnavailable) {
