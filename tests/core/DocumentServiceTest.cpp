@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -22,6 +23,7 @@
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -761,6 +763,79 @@ TEST_F(DocumentServiceFiles, SavingToADiskThatCannotTakeTheTextKeepsTheOldText) 
 }
 
 // MARK: - Writing in place
+
+// Saves `texts` to `file` one after the other in a new process of the given user, whose recovery copies go
+// to `stateFolder`. True when every save succeeded.
+bool savedAsUser(uid_t user, const QString& stateFolder, const QString& file, const QStringList& texts) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (user != ::geteuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
+            ::_exit(2);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder));
+        try {
+            for (const QString& text : texts)
+                DocumentService().save(text, file);
+        } catch (const FileSystemError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// A file that may be written but not renamed over is written in place on every save, with no copy of the
+// list left beside it each time.
+TEST_F(DocumentServiceFiles, SavingAFileThatCannotBeRenamedOverWritesInPlaceAndLeavesNoCopy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file on its own and making another user's file take the superuser";
+    constexpr uid_t nobody = 65534;
+    struct Case {
+        const char* name;
+        uid_t saver;
+    };
+    const Case cases[] = {{"a file mounted on its own", 0},
+                          {"another user's file in a sticky folder", nobody}};
+    ASSERT_EQ(::chmod(QFile::encodeName(m_folder.path()).constData(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        ASSERT_TRUE(QDir().mkpath(folder + u"/state"_s));
+        ASSERT_EQ(::chown(QFile::encodeName(folder + u"/state"_s).constData(), c.saver, c.saver), 0);
+        const QString file = folder + u"/Work.vesk"_s;
+        write(file, "old");
+        const QByteArray encodedFile = QFile::encodeName(file);
+        QByteArray mounted;
+        const auto unmount = qScopeGuard([&] {
+            if (!mounted.isEmpty())
+                ::umount2(mounted.constData(), MNT_DETACH);
+        });
+        if (c.saver == 0) {
+            const QString source = path(u"Source.vesk"_s);
+            write(source, "old");
+            ASSERT_EQ(::mount(QFile::encodeName(source).constData(), encodedFile.constData(), nullptr,
+                              MS_BIND, nullptr),
+                      0);
+            mounted = encodedFile;
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+            ASSERT_EQ(::chmod(encodedFile.constData(), 0666), 0);
+        }
+        const QStringList texts = {u"1\n---\n---"_s, u"2\n---\n---"_s, u"3\n---\n---"_s, u"4\n---\n---"_s,
+                                   u"5\n---\n---"_s};
+
+        EXPECT_TRUE(savedAsUser(c.saver, folder + u"/state"_s, file, texts));
+
+        EXPECT_EQ(bytesAt(file), texts.last().toUtf8());
+        EXPECT_EQ(temporaryFiles(folder), QStringList());
+        EXPECT_EQ(entriesOf(folder + u"/state/Vesk/recovery"_s), QStringList());
+        if (!mounted.isEmpty()) {
+            EXPECT_EQ(bytesAt(path(u"Source.vesk"_s)), texts.last().toUtf8());
+        }
+    }
+}
 
 // With no room for a temporary sibling the file is written in place: it keeps its inode, ends up with
 // exactly the new text whether that is longer or shorter, and no recovery copy stays behind.

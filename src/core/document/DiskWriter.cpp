@@ -99,8 +99,13 @@ bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes, con
         // fail the same way, so the file is left as it was.
         throw saveError(QFile::decodeName(target), error);
     }
-    // When the rename fails the temporary file holds the newest text, so it is left for the user.
-    return ::rename(temporary.constData(), target.constData()) == 0 && syncFolder(folder);
+    // A file may be writable where it cannot be renamed over: another user's file in a sticky folder, or a
+    // file mounted on its own. It is then written in place, and a copy left here would only pile up.
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return syncFolder(folder);
 }
 
 struct Contents {
