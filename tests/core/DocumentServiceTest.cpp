@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
+#include <QtEndian>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -760,6 +762,87 @@ TEST_F(DocumentServiceFiles, SavingToADiskThatCannotTakeTheTextKeepsTheOldText) 
     EXPECT_EQ(description, u"“Work.vesk” couldn’t be saved. File too large."_s);
     EXPECT_EQ(bytesAt(file), QByteArray("old"));
     EXPECT_EQ(entries(), QStringList{u"Work.vesk"_s});
+}
+
+// An access control list as the kernel keeps it in system.posix_acl_access: the owner may read and write,
+// one more user and the group may read, others nothing.
+QByteArray accessControlList(uid_t reader) {
+    const auto entry = [](quint16 tag, quint16 permissions, quint32 id) {
+        QByteArray bytes(8, Qt::Uninitialized);
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(permissions, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    constexpr quint32 none = 0xFFFFFFFF;
+    QByteArray list(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(2), list.data());
+    return list + entry(0x01, 6, none) + entry(0x02, 4, reader) + entry(0x04, 4, none) +
+           entry(0x10, 4, none) + entry(0x20, 0, none);
+}
+
+std::optional<QByteArray> extendedAttribute(const QString& filePath, const char* name) {
+    char buffer[1024];
+    const ssize_t size = ::getxattr(QFile::encodeName(filePath).constData(), name, buffer, sizeof buffer);
+    return size < 0 ? std::nullopt : std::optional(QByteArray(buffer, size));
+}
+
+// What other programs and the user gave the file stays with it: the text reaches every link to it, and its
+// extended attributes, its access control list among them, are those of the file that was replaced.
+TEST_F(DocumentServiceFiles, SavingKeepsHardLinksAndExtendedAttributes) {
+    struct Case {
+        const char* name;
+        QList<std::pair<const char*, QByteArray>> attributes;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"a second hard link", {}, true},
+        {"a user attribute", {{"user.origin", "synced from the phone"}}, false},
+        {"an access control list", {{"system.posix_acl_access", accessControlList(12345)}}, false},
+        {"attributes and a link",
+         {{"user.origin", "x"}, {"system.posix_acl_access", accessControlList(54321)}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(u"Work.vesk"_s), link = path(u"Link.vesk"_s);
+        QFile::remove(file);
+        QFile::remove(link);
+        write(file, "old");
+        if (c.linked) {
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+        }
+        bool supported = true;
+        for (const auto& [name, value] : c.attributes) {
+            if (::setxattr(QFile::encodeName(file).constData(), name, value.constData(), value.size(), 0) !=
+                0) {
+                ASSERT_EQ(errno, ENOTSUP) << name;
+                supported = false;
+            }
+        }
+        if (!supported) {
+            std::printf("skipped \"%s\": the file system of %s keeps no such attributes\n", c.name,
+                        qPrintable(file));
+            continue;
+        }
+        const mode_t mode = statusOf(file).st_mode;
+        QList<std::optional<QByteArray>> before;
+        for (const auto& attribute : c.attributes)
+            before.append(extendedAttribute(file, attribute.first));
+
+        m_service.save(u"new"_s, file);
+
+        EXPECT_EQ(bytesAt(file), QByteArray("new"));
+        EXPECT_EQ(statusOf(file).st_mode, mode);
+        for (qsizetype i = 0; i < c.attributes.size(); ++i)
+            EXPECT_EQ(extendedAttribute(file, c.attributes.at(i).first), before.at(i))
+                << c.attributes.at(i).first;
+        if (c.linked) {
+            EXPECT_EQ(bytesAt(link), QByteArray("new"));
+            EXPECT_EQ(statusOf(file).st_ino, statusOf(link).st_ino);
+        }
+        EXPECT_EQ(temporaryFiles(m_folder.path()), QStringList());
+    }
 }
 
 // MARK: - Writing in place

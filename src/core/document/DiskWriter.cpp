@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace FileDescriptors;
@@ -75,6 +76,49 @@ bool takeOverOwnership(int descriptor, const struct stat& replaced) {
     return owned && ::fchmod(descriptor, replaced.st_mode & 07777) == 0;
 }
 
+// Asks `read` for the size of what it gives, then reads it into a buffer of that size, again if it grew in
+// between, as the extended-attribute calls need. None when reading fails, with errno telling why.
+template <typename Read> std::optional<QByteArray> readSized(Read read) {
+    for (;;) {
+        const ssize_t size = read(nullptr, 0);
+        if (size <= 0)
+            return size == 0 ? std::optional(QByteArray()) : std::nullopt;
+        QByteArray buffer(size, Qt::Uninitialized);
+        const ssize_t length = read(buffer.data(), buffer.size());
+        if (length >= 0)
+            return buffer.left(length);
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// Gives the temporary copy the replaced file's extended attributes: its access control list
+// (system.posix_acl_access), its security label and what other programs noted on it. Set after the
+// permission bits, which an access control list refines. An attribute the copy already has as it is, such
+// as a label it inherited from the folder, is left alone, since setting some takes privileges.
+bool takeOverExtendedAttributes(int descriptor, const QByteArray& replaced) {
+    const std::optional<QByteArray> names =
+        readSized([&](char* buffer, size_t size) { return ::listxattr(replaced.constData(), buffer, size); });
+    if (!names)
+        return errno == ENOTSUP;
+    for (const QByteArray& name : names->split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const std::optional<QByteArray> value = readSized([&](char* buffer, size_t size) {
+            return ::getxattr(replaced.constData(), name.constData(), buffer, size);
+        });
+        if (!value)
+            return false;
+        const std::optional<QByteArray> own = readSized([&](char* buffer, size_t size) {
+            return ::fgetxattr(descriptor, name.constData(), buffer, size);
+        });
+        if (own != value &&
+            ::fsetxattr(descriptor, name.constData(), value->constData(), value->size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 // `replaced` is the status of the file being replaced, or null for a new file, which gets the usual
 // umask-based permissions. A replaced file's temporary copy starts private so that it never shows more
 // than the file did.
@@ -85,7 +129,8 @@ bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes, con
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaced ? 0600 : 0666);
     if (descriptor < 0)
         return false;
-    if (replaced && !takeOverOwnership(descriptor, *replaced)) {
+    if (replaced &&
+        !(takeOverOwnership(descriptor, *replaced) && takeOverExtendedAttributes(descriptor, target))) {
         ::close(descriptor);
         ::unlink(temporary.constData());
         return false;
@@ -186,8 +231,9 @@ bool replaceAtomically(const QString& path, const QByteArray& bytes) {
     struct stat status {};
     if (::stat(target->constData(), &status) != 0)
         return errno == ENOENT && replaceWithTemporary(*target, bytes, nullptr);
-    // Renaming over a folder or a device would fail or do harm; the direct write reports those properly.
-    if (!S_ISREG(status.st_mode))
+    // Renaming over a folder or a device would fail or do harm; the direct write reports those properly. A
+    // file with other links would leave them holding the old text.
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1)
         return false;
     return replaceWithTemporary(*target, bytes, &status);
 }

@@ -8,11 +8,12 @@
 // through to its final target and stays a link.
 namespace DiskWriter {
 
-// Writes a hidden temporary sibling with the file's owner, group and permission bits, syncs it, renames it
-// over the file and syncs the folder, so that a crash leaves either the old or the new text whole. Creates
-// the file the same way when nothing is there. False, with nothing left behind, when the temporary file
-// could not be made or renamed into place; throws FileSystemError when the bytes could not be written,
-// since writing in place would most likely fail the same way.
+// Writes a hidden temporary sibling with the file's owner, group, permission bits and extended attributes,
+// syncs it, renames it over the file and syncs the folder, so that a crash leaves either the old or the new
+// text whole. Creates the file the same way when nothing is there. False, with nothing left behind, for a
+// file with other hard links and when the temporary file could not be made, given the file's attributes or
+// renamed into place; throws FileSystemError when the bytes could not be written, since writing in place
+// would most likely fail the same way.
 bool replaceAtomically(const QString& path, const QByteArray& bytes);
 
 // Writes the file in place, for where no temporary sibling can be made: reserves room for the bytes, keeps
