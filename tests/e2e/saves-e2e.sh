@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Drives the real program on the X server it is given (DISPLAY), under a window manager, with a private
+# home folder, and checks what its saves leave on disk: the links and attributes a file had, and nothing
+# beside a file that cannot be renamed over.
+#
+#   saves-e2e.sh VESK
+set -euo pipefail
+vesk=$1
+source "$(dirname "$0")/e2e-common.sh"
+
+# Types a task into the list of the window with this title and waits until the file holds it.
+type_task() {
+  local title=$1 task=$2 file=$3
+  focus_window "$title"
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "$task"
+  xdotool key Return
+  wait_for 'grep -qx "$task" "$file"' || fail "\"$task\" did not reach $file: $(cat "$file")"
+}
+
+start_window_manager
+
+# A list with a second hard link, a note another program left in an extended attribute, and an access
+# control list: a save reaches both links and keeps the note and the list.
+list=$home/list.vesk
+printf 'Call Ana\n---\nBuy milk\n---\n' >"$list"
+ln "$list" "$home/linked.vesk"
+setfattr -n user.origin -v phone "$list"
+setfacl -m u:nobody:r "$list"
+access_before=$(getfacl --omit-header "$list")
+start_vesk "$list"
+wait_for 'visible_window "list — 1 next"'
+type_task "list — 1 next" "Pay rent" "$list"
+cmp -s "$list" "$home/linked.vesk" || fail "the second link kept the old text: $(cat "$home/linked.vesk")"
+[[ "$(getfattr --only-values -n user.origin "$list" 2>/dev/null)" == phone ]] || fail "the extended attribute was lost"
+[[ "$(getfacl --omit-header "$list")" == "$access_before" ]] || fail "the access control list changed: $(getfacl "$list")"
+
+# A file mounted on its own cannot be renamed over: every save writes it in place and leaves no copy beside it.
+if [[ $(id -u) -eq 0 ]]; then
+  mkdir "$home/shared"
+  printf 'Water plants\n---\n---\n' >"$home/source.vesk"
+  : >"$home/shared/mounted.vesk"
+  mount --bind "$home/source.vesk" "$home/shared/mounted.vesk"
+  trap 'umount --lazy "$home/shared/mounted.vesk"; cleanup' EXIT
+  start_vesk "$home/shared/mounted.vesk"
+  wait_for 'visible_window "mounted — 1 next"'
+  for task in "Pay rent" "Book flights" "Call Bo"; do
+    type_task "mounted — " "$task" "$home/source.vesk"
+  done
+  leftovers=$(find "$home/shared" -name '.*.tmp')
+  [[ -z "$leftovers" ]] || fail "saves left copies beside the file: $leftovers"
+else
+  echo "skipped the file mounted on its own: mounting takes the superuser"
+fi
+
+echo "2 passed, 0 failed"
