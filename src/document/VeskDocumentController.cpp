@@ -1,6 +1,7 @@
 #include "document/VeskDocumentController.h"
 
 #include "core/document/DiskReader.h"
+#include "core/document/FileChangedError.h"
 #include "core/document/FileSystemError.h"
 #include "platform/Alerts.h"
 #include "platform/FileAttributes.h"
@@ -114,9 +115,9 @@ void VeskDocumentController::loadRecognizedDocument(const QString& path, bool ke
 void VeskDocumentController::createNewDocument(const QString& path) {
     const DocumentService::TemplateDocument newFile = m_documentService.loadBundledTemplateDocument();
     const QByteArray bytes = newFile.contents.toUtf8();
-    m_documentService.save(bytes, path);
+    const FileIdentity saved = m_documentService.save(bytes, path);
     m_sessionController.load(newFile.document);
-    applyPersistedSnapshot(bytes, path);
+    applyPersistedSnapshot(bytes, path, saved);
     updateCurrentFileURL(path, false);
 }
 
@@ -126,13 +127,19 @@ void VeskDocumentController::presentErrorAlert(const QString& message) {
 
 // The file now holds the session's lists as they are.
 void VeskDocumentController::applyPersistedSnapshot(const QByteArray& bytes, const QString& path) {
+    try {
+        applyPersistedSnapshot(bytes, path, FileAttributes::of(path).identity);
+    } catch (const FileSystemError&) {
+        applyPersistedSnapshot(bytes, path, std::nullopt);
+    }
+}
+
+// `identity` is the file's as the save or load left it, none when it is not known.
+void VeskDocumentController::applyPersistedSnapshot(const QByteArray& bytes, const QString& path,
+                                                    const std::optional<FileIdentity>& identity) {
     m_lastPersistedLists = m_sessionController.lists();
     m_lastPersistedBytes = bytes;
-    try {
-        m_lastPersistedIdentity = FileAttributes::of(path).identity;
-    } catch (const FileSystemError&) {
-        m_lastPersistedIdentity.reset();
-    }
+    m_lastPersistedIdentity = identity;
     transition(SyncState::inSync);
     refreshCurrentFileObservation(path);
 }
@@ -171,26 +178,30 @@ void VeskDocumentController::saveCurrentSessionIfPossible() {
     followPendingMove();
     const QString path = *m_selectedFileURL;
     try {
-        prepareForSave(path);
+        const FileIdentity lastSeen = prepareForSave(path);
         const QByteArray bytes = m_fileText.bytes(m_sessionController.lists());
-        m_documentService.save(bytes, path);
-        applyPersistedSnapshot(bytes, path);
+        applyPersistedSnapshot(bytes, path, m_documentService.save(bytes, path, lastSeen));
+    } catch (const FileChangedError&) {
+        // Another program saved the file while this save was under way.
+        handleSaveFailure(FileAccessError(FileAccessError::Case::conflict, wontOverwrite));
     } catch (const UserFacingError& error) {
         handleSaveFailure(error);
     }
 }
 
-void VeskDocumentController::prepareForSave(const QString& path) {
+// Gives the identity of the file found, which a save may then replace.
+FileIdentity VeskDocumentController::prepareForSave(const QString& path) {
     const FileState file = currentFileState(path);
     if (file.writeRefusal != FileAttributes::WriteRefusal::none)
         throw FileAccessError(FileAccessError::Case::unwritable, unwritableDescription(file.writeRefusal));
     if (!file.contents || isLastPersistedText(*file.contents))
-        return;
+        return file.identity;
     if (hasLocalSessionDivergence())
         throw FileAccessError(FileAccessError::Case::conflict, wontOverwrite);
     const LoadedSnapshot snapshot = loadStrictSnapshot(path);
     m_sessionController.load(snapshot.document);
     applyPersistedSnapshot(snapshot.bytes, path);
+    return file.identity;
 }
 
 VeskDocumentController::FileState VeskDocumentController::currentFileState(const QString& path) const {
@@ -200,9 +211,9 @@ VeskDocumentController::FileState VeskDocumentController::currentFileState(const
     if (!attributes.isReadable)
         throw FileAccessError(FileAccessError::Case::unavailable, noLongerReadable);
     if (isAsLastPersisted(attributes))
-        return {std::nullopt, attributes.writeRefusal};
+        return {attributes.identity, std::nullopt, attributes.writeRefusal};
     try {
-        return {m_documentService.readContents(path), attributes.writeRefusal};
+        return {attributes.identity, m_documentService.readContents(path), attributes.writeRefusal};
     } catch (const FileSystemError& error) {
         throw FileAccessError(FileAccessError::Case::unavailable,
                               error.isNoSuchFile() ? noLongerAvailable : noLongerReadable);

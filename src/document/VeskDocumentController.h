@@ -111,6 +111,7 @@ private:
         QByteArray bytes;
     };
     struct FileState {
+        FileIdentity identity;
         // None when the file is still the one this controller last wrote or read: nothing to compare.
         std::optional<QString> contents;
         FileAttributes::WriteRefusal writeRefusal;
@@ -118,8 +119,10 @@ private:
 
     // Loading and saving.
     void saveCurrentSessionIfPossible();
-    void prepareForSave(const QString& path);
+    FileIdentity prepareForSave(const QString& path);
     void applyPersistedSnapshot(const QByteArray& bytes, const QString& path);
+    void applyPersistedSnapshot(const QByteArray& bytes, const QString& path,
+                                const std::optional<FileIdentity>& identity);
     bool isLastPersistedText(const QString& contents) const;
     void updateCurrentFileURL(const QString& path, bool keepingExistingAccess);
     LoadedSnapshot loadStrictSnapshot(const QString& path) const;

@@ -249,14 +249,15 @@ void VeskDocumentController::saveRecoveryDocumentToNewFile() {
         return;
     const DocumentService::VeskDocument document = m_sessionController.recoveryDocument();
     const QByteArray bytes = m_documentService.serialize(document).toUtf8();
+    FileIdentity saved;
     try {
-        m_documentService.save(bytes, *path);
+        saved = m_documentService.save(bytes, *path);
     } catch (const UserFacingError& error) {
         presentErrorAlert(error.description());
         return;
     }
     m_sessionController.load(document);
-    applyPersistedSnapshot(bytes, *path);
+    applyPersistedSnapshot(bytes, *path, saved);
     updateCurrentFileURL(*path, false);
 }
 

@@ -7,7 +7,11 @@
 #include <QScopeGuard>
 #include <QUuid>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 #include <unistd.h>
 
 namespace {
@@ -581,6 +585,57 @@ TEST_F(DocumentControllerTest, AChangeIsSavedOnlyWhileTheListCanBeOpenedAgain) {
         session().addInboxItem("C", std::nullopt);
         EXPECT_EQ(alerts.shown.size(), 1);
         EXPECT_EQ(read(path("Work.vesk")).size(), opened.size() + 2);
+    }
+}
+
+// Another program saving the list while Vesk saves it again and again: wherever its save lands, even inside
+// one of Vesk's, the file ends up holding it, and Vesk stops with the conflict instead of writing over it.
+TEST_F(DocumentControllerTest, AnOutsideSaveLandingAmidOwnSavesIsNeverOverwritten) {
+    struct Writer {
+        const char* name;
+        // A shell command that waits $3 seconds, then saves the text $2 to the file $1.
+        const char* command;
+    };
+    const Writer writers[] = {
+        {"an editor renaming a new file over the list",
+         R"(sleep "$3"; printf %s "$2" >"$1.new" && mv "$1.new" "$1")"},
+        {"a shell writing the list in place", R"(sleep "$3"; printf %s "$2" >"$1")"},
+    };
+    // Long enough that a save takes a while, most of it syncing the new text to disk.
+    QByteArray list = "Call Ana\n---\n";
+    for (int i = 0; i < 2000; ++i)
+        list += "Pending task " + QByteArray::number(i) + "\n> with a note\n";
+    list += "---\n";
+    const QByteArray file = QFile::encodeName(path("Work.vesk"));
+    for (const Writer& writer : writers) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << writer.name << ", round " << round);
+            openFile("Work.vesk", list);
+            alerts.shown.clear();
+            const QByteArray outside = "Saved outside in round " + QByteArray::number(round) + "\n---\n---\n";
+            // Rounds start the writer at different moments of Vesk's saves.
+            const QByteArray delay = QByteArray::number(0.005 + 0.0007 * round, 'f', 4);
+            const char* arguments[] = {
+                "sh",   "-c", writer.command, "sh", file.constData(), outside.constData(), delay.constData(),
+                nullptr};
+            pid_t child = 0;
+            ASSERT_EQ(
+                ::posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(arguments), environ),
+                0);
+            int status = 0;
+            for (int save = 0; ::waitpid(child, &status, WNOHANG) == 0; ++save) {
+                if (!session().editingBlocked())
+                    session().addInboxItem(QString("Task %1").arg(save), std::nullopt);
+            }
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            session().addInboxItem("After the outside save", std::nullopt);
+
+            EXPECT_EQ(read(path("Work.vesk")), outside);
+            EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedConflicted);
+            ASSERT_EQ(alerts.shown.size(), 1);
+            EXPECT_EQ(alerts.shown[0].informativeText,
+                      "This file changed outside Vesk, and Vesk won’t overwrite those external changes.");
+        }
     }
 }
 

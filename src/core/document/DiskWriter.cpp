@@ -1,5 +1,6 @@
 #include "core/document/DiskWriter.h"
 
+#include "core/document/FileChangedError.h"
 #include "core/document/FileDescriptors.h"
 #include "core/document/FileSystemError.h"
 #include "core/document/RecoveryCopy.h"
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -119,23 +121,96 @@ bool takeOverExtendedAttributes(int descriptor, const QByteArray& replaced) {
     return true;
 }
 
+std::optional<FileIdentity> identityAt(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 ? std::optional(FileIdentity::of(status)) : std::nullopt;
+}
+
+std::optional<FileIdentity> identityOf(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 ? std::optional(FileIdentity::of(status)) : std::nullopt;
+}
+
+bool renamedOver(const QByteArray& temporary, const QByteArray& target) {
+    if (::rename(temporary.constData(), target.constData()) == 0)
+        return true;
+    // A file may be writable where it cannot be renamed over: another user's file in a sticky folder, or a
+    // file mounted on its own. It is then written in place, and a copy left here would only pile up.
+    ::unlink(temporary.constData());
+    return false;
+}
+
+// The temporary file is removed unless it holds another program's file, which a swap back that failed, or
+// a save that landed between the two swaps, could leave there.
+[[noreturn]] void changedMeanwhile(const QByteArray& temporary, const QByteArray& target,
+                                   const FileIdentity& written) {
+    const std::optional<FileIdentity> left = identityAt(temporary);
+    if (left && left->device == written.device && left->inode == written.inode)
+        ::unlink(temporary.constData());
+    throw FileChangedError(QFile::decodeName(target));
+}
+
+// Puts the temporary file in the file's place. With the file last seen given, only that file is replaced:
+// the two are swapped in one step and what the swap took out is checked, then swapped back when another
+// program's save had landed meanwhile; where the file system cannot swap, the file is checked right before
+// the rename. False, with the temporary file removed, when the file cannot be replaced; throws
+// FileChangedError when it was not the file last seen.
+bool putInPlace(const QByteArray& temporary, const QByteArray& target,
+                const std::optional<FileIdentity>& lastSeen, const FileIdentity& written) {
+    if (!lastSeen)
+        return renamedOver(temporary, target);
+    if (identityAt(target) != lastSeen)
+        changedMeanwhile(temporary, target, written);
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+        if (errno == EINVAL || errno == ENOSYS)
+            return renamedOver(temporary, target);
+        if (errno == ENOENT)
+            changedMeanwhile(temporary, target, written);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The swap set the change time of the file it took out, so that only the rest of its identity tells.
+    const std::optional<FileIdentity> swapped = identityAt(temporary);
+    if (!swapped || !swapped->matchesExceptChangeTime(*lastSeen)) {
+        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+        changedMeanwhile(temporary, target, written);
+    }
+    ::unlink(temporary.constData());
+    return true;
+}
+
+// What a save left at `target`: the change time its rename gave the file, with the size and modification
+// time it was written with, so that a write slipping in right after the rename still shows as a change.
+// When another file already stands there, the identity as written tells it apart all the same.
+FileIdentity identityLeft(const QByteArray& target, const FileIdentity& written) {
+    std::optional<FileIdentity> left = identityAt(target);
+    if (!left || left->device != written.device || left->inode != written.inode)
+        return written;
+    left->size = written.size;
+    left->modifiedNanoseconds = written.modifiedNanoseconds;
+    return *left;
+}
+
 // `replaced` is the status of the file being replaced, or null for a new file, which gets the usual
 // umask-based permissions. A replaced file's temporary copy starts private so that it never shows more
 // than the file did.
-bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes, const struct stat* replaced) {
+std::optional<FileIdentity> replaceWithTemporary(const QByteArray& target, const QByteArray& bytes,
+                                                 const struct stat* replaced,
+                                                 const std::optional<FileIdentity>& lastSeen) {
     const QByteArray folder = folderOf(target);
     const QByteArray temporary = folder + '/' + newTemporaryName();
     const int descriptor =
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaced ? 0600 : 0666);
     if (descriptor < 0)
-        return false;
+        return std::nullopt;
     if (replaced &&
         !(takeOverOwnership(descriptor, *replaced) && takeOverExtendedAttributes(descriptor, target))) {
         ::close(descriptor);
         ::unlink(temporary.constData());
-        return false;
+        return std::nullopt;
     }
-    const bool written = writeAll(descriptor, bytes) && sync(descriptor);
+    const bool synced = writeAll(descriptor, bytes) && sync(descriptor);
+    const std::optional<FileIdentity> written = synced ? identityOf(descriptor) : std::nullopt;
     const int writeError = errno;
     if (::close(descriptor) != 0 || !written) {
         const int error = written ? errno : writeError;
@@ -144,13 +219,11 @@ bool replaceWithTemporary(const QByteArray& target, const QByteArray& bytes, con
         // fail the same way, so the file is left as it was.
         throw saveError(QFile::decodeName(target), error);
     }
-    // A file may be writable where it cannot be renamed over: another user's file in a sticky folder, or a
-    // file mounted on its own. It is then written in place, and a copy left here would only pile up.
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return syncFolder(folder);
+    if (!putInPlace(temporary, target, lastSeen, *written))
+        return std::nullopt;
+    if (!syncFolder(folder))
+        throw saveError(QFile::decodeName(target), errno);
+    return identityLeft(target, *written);
 }
 
 struct Contents {
@@ -197,7 +270,8 @@ bool writeFromStart(int descriptor, const QByteArray& bytes) {
 // The file is never shortened before the new text is on disk, and that text is kept in a recovery copy
 // until then, so that a write cut short at any point leaves the old text or the new one whole: in the
 // file, or in the copy while the file holds a mix of both.
-void overwrite(int descriptor, const QString& path, const QByteArray& bytes) {
+void overwrite(int descriptor, const QString& path, const QByteArray& bytes,
+               const std::optional<FileIdentity>& lastSeen) {
     const std::optional<Contents> previous = contentsOf(descriptor);
     if (!previous)
         throw saveError(path, errno);
@@ -209,6 +283,10 @@ void overwrite(int descriptor, const QString& path, const QByteArray& bytes) {
                                   .arg(QDir::toNativeSeparators(RecoveryCopy::folder()),
                                        QString::fromLocal8Bit(std::strerror(error))),
                               error);
+    }
+    if (lastSeen && identityOf(descriptor) != lastSeen) {
+        copy.discard();
+        throw FileChangedError(path);
     }
     if (const int error = reserve(descriptor, previous->size, bytes.size())) {
         copy.discard();
@@ -224,18 +302,24 @@ void overwrite(int descriptor, const QString& path, const QByteArray& bytes) {
 
 namespace DiskWriter {
 
-bool replaceAtomically(const QString& path, const QByteArray& bytes) {
+std::optional<FileIdentity> replaceAtomically(const QString& path, const QByteArray& bytes,
+                                              const std::optional<FileIdentity>& lastSeen) {
     const std::optional<QByteArray> target = finalTarget(QFile::encodeName(path));
     if (!target)
-        return false;
+        return std::nullopt;
     struct stat status {};
-    if (::stat(target->constData(), &status) != 0)
-        return errno == ENOENT && replaceWithTemporary(*target, bytes, nullptr);
+    if (::stat(target->constData(), &status) != 0) {
+        if (errno != ENOENT)
+            return std::nullopt;
+        if (lastSeen)
+            throw FileChangedError(path);
+        return replaceWithTemporary(*target, bytes, nullptr, std::nullopt);
+    }
     // Renaming over a folder or a device would fail or do harm; the direct write reports those properly. A
     // file with other links would leave them holding the old text.
     if (!S_ISREG(status.st_mode) || status.st_nlink > 1)
-        return false;
-    return replaceWithTemporary(*target, bytes, &status);
+        return std::nullopt;
+    return replaceWithTemporary(*target, bytes, &status, lastSeen);
 }
 
 QStringList leftoverTemporaries(const QString& path) {
@@ -251,10 +335,15 @@ QStringList leftoverTemporaries(const QString& path) {
     return found;
 }
 
-void writeInPlace(const QString& path, const QByteArray& bytes) {
+FileIdentity writeInPlace(const QString& path, const QByteArray& bytes,
+                          const std::optional<FileIdentity>& lastSeen) {
     // Without blocking, a pipe or device at the path opens at once and is refused below instead of hanging.
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    // The file last seen is never made again once another program took it away.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(),
+               O_RDWR | (lastSeen ? 0 : O_CREAT) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (descriptor < 0 && lastSeen && errno == ENOENT)
+        throw FileChangedError(path);
     if (descriptor < 0)
         throw saveError(path, errno);
     struct stat status {};
@@ -264,13 +353,15 @@ void writeInPlace(const QString& path, const QByteArray& bytes) {
                               QStringLiteral("It isn’t a regular file"));
     }
     try {
-        overwrite(descriptor, path, bytes);
+        overwrite(descriptor, path, bytes, lastSeen);
     } catch (...) {
         ::close(descriptor);
         throw;
     }
-    if (::close(descriptor) != 0)
+    const std::optional<FileIdentity> written = identityOf(descriptor);
+    if (::close(descriptor) != 0 || !written)
         throw saveError(path, errno);
+    return *written;
 }
 
 } // namespace DiskWriter

@@ -288,15 +288,18 @@ DocumentService::TemplateDocument DocumentService::loadBundledTemplateDocument()
     return {imported, serialize(imported)};
 }
 
-void DocumentService::save(const QString& text, const QString& path) const {
-    save(text.toUtf8(), path);
+FileIdentity DocumentService::save(const QString& text, const QString& path) const {
+    return save(text.toUtf8(), path);
 }
 
-void DocumentService::save(const QByteArray& bytes, const QString& path) const {
+FileIdentity DocumentService::save(const QByteArray& bytes, const QString& path,
+                                   const std::optional<FileIdentity>& lastSeen) const {
     if (bytes.size() > DiskReader::largestFileSize)
         throw FileSystemError::tooLarge(FileSystemError::Operation::save, path);
-    if (!DiskWriter::replaceAtomically(path, bytes))
-        return DiskWriter::writeInPlace(path, bytes);
+    const std::optional<FileIdentity> replaced = DiskWriter::replaceAtomically(path, bytes, lastSeen);
+    if (!replaced)
+        return DiskWriter::writeInPlace(path, bytes, lastSeen);
     // A copy kept by an earlier write in place is older than what the file now holds.
     RecoveryCopy(path).discard();
+    return *replaced;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/UserFacingError.h"
+#include "core/document/FileIdentity.h"
 
 #include <QList>
 #include <QString>
@@ -71,11 +72,15 @@ public:
     // The template as read when it is a task list, else its import and that import's text. Throws
     // DocumentError when the template is missing and FileSystemError when it cannot be read.
     TemplateDocument loadBundledTemplateDocument() const;
-    // Writes the text as UTF-8, atomically when it can and in place when that fails. A text larger than a
-    // file that can be read is refused before anything is written. Throws FileSystemError.
-    void save(const QString& text, const QString& path) const;
-    // The same with the text already encoded.
-    void save(const QByteArray& bytes, const QString& path) const;
+    // Writes the text as UTF-8, atomically when it can and in place when that fails, and gives the identity
+    // of the file it left. A text larger than a file that can be read is refused before anything is
+    // written. Throws FileSystemError.
+    FileIdentity save(const QString& text, const QString& path) const;
+    // The same with the text already encoded. With `lastSeen`, the file last seen at the path, writes only
+    // over that file: throws FileChangedError, writing nothing, when another program has changed or replaced
+    // it since, also while the save is under way.
+    FileIdentity save(const QByteArray& bytes, const QString& path,
+                      const std::optional<FileIdentity>& lastSeen = std::nullopt) const;
 
     // A save cut short can leave a newer text of the file elsewhere: the recovery copy of a write in place,
     // or a temporary sibling of an atomic save. When the file at `path` is damaged (it holds no task list,

@@ -10,6 +10,11 @@ qint64 nanoseconds(const struct timespec& time) {
 
 } // namespace
 
+bool FileIdentity::matchesExceptChangeTime(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
 FileIdentity FileIdentity::of(const struct stat& status) {
     return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
             nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};

@@ -15,6 +15,9 @@ struct FileIdentity {
     qint64 modifiedNanoseconds = 0;
     qint64 changedNanoseconds = 0;
     bool operator==(const FileIdentity&) const = default;
+    // The same file with the same size and modification time: all that is left to compare once a rename,
+    // which sets the change time, has moved it.
+    bool matchesExceptChangeTime(const FileIdentity& other) const;
 
     static FileIdentity of(const struct stat& status);
 };
