@@ -14,7 +14,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# With E2E_SHOT=path.png set, a failure also lists the windows, takes a screenshot and prints the program's log.
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n "${E2E_SHOT:-}" ]]; then
+    xdotool search --onlyvisible --name . getwindowname %@ >&2 || true
+    import -window root "$E2E_SHOT" || true
+    cat "$home/log" >&2 || true
+  fi
+  exit 1
+}
 # Polls a condition, for up to 10 seconds unless told otherwise.
 wait_for() {
   for _ in $(seq $((${2:-10} * 10))); do

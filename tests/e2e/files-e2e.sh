@@ -119,4 +119,32 @@ for file in "$odd/pipe.vesk" "$odd/huge.vesk"; do
   add_task "Opened $(basename "$file")" "$home/renamed.vesk"
 done
 
+# A list 100 bytes under the largest a task list may be (16 MB, most of it one task's note) takes no task
+# of 100 characters: the file stays as it was, the refusal is shown, and the next start opens the list.
+activate "renamed — "
+xdotool key ctrl+q
+wait_for '! visible_window "renamed — "' || fail "ctrl+q did not quit"
+big=$home/big.vesk
+awk 'BEGIN { printf "Plan\n---\n---\nOld"; line = sprintf("\n> %97s", ""); gsub(/ /, "x", line)
+             for (i = 0; i < 167771; i++) printf "%s", line }' >"$big"
+[[ $(stat -c %s "$big") == $((16 * 1024 * 1024 - 100)) ]] || fail "the big list is not 100 bytes under 16 MB"
+cp "$big" "$big.before"
+start "$vesk" "$big"
+activate "big — 1 next"
+xdotool key n
+sleep 0.3
+xdotool type --delay 10 "$(printf 'T%.0s' {1..100})"
+xdotool key Return
+wait_for 'visible_window "^Vesk$"' || fail "a save past 16 MB was not refused"
+cmp -s "$big" "$big.before" || fail "the refused save changed the file: $(stat -c %s "$big") bytes"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Vesk$" | head -1)" >/dev/null 2>&1 || true
+wait_for '[[ "$(xdotool getactivewindow getwindowname)" == Vesk ]]' || fail "the refusal did not become active"
+xdotool key Return
+wait_for '! visible_window "^Vesk$"' || fail "the refusal did not close"
+activate "big — 1 next"
+xdotool key ctrl+q
+wait_for '! visible_window "big — "' || fail "ctrl+q did not quit"
+start "$vesk" "$big"
+activate "big — 1 next"
+
 echo "1 passed, 0 failed"
