@@ -7,13 +7,15 @@ QtScheduler::QtScheduler() {
     m_clock.start();
 }
 
-void QtScheduler::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(&m_context, std::move(work), Qt::QueuedConnection);
+void QtScheduler::schedulePost(const QObject* context, std::function<void()> work) {
+    QMetaObject::invokeMethod(&m_context, owned(context, std::move(work)), Qt::QueuedConnection);
 }
 
-Scheduler::Handle QtScheduler::after(std::chrono::milliseconds delay, std::function<void()> work) {
+Scheduler::Handle QtScheduler::scheduleAfter(std::chrono::milliseconds delay, const QObject* context,
+                                             std::function<void()> work) {
     auto cancelled = std::make_shared<bool>(false);
-    QTimer::singleShot(delay, Qt::PreciseTimer, &m_context, guarded(cancelled, std::move(work)));
+    QTimer::singleShot(delay, Qt::PreciseTimer, &m_context,
+                       guarded(cancelled, owned(context, std::move(work))));
     return Handle(cancelled);
 }
 

@@ -11,11 +11,13 @@ class QtScheduler final : public Scheduler {
 public:
     QtScheduler();
 
-    void post(std::function<void()> work) override;
-    Handle after(std::chrono::milliseconds delay, std::function<void()> work) override;
     Duration now() const override;
 
 private:
+    void schedulePost(const QObject* context, std::function<void()> work) override;
+    Handle scheduleAfter(std::chrono::milliseconds delay, const QObject* context,
+                         std::function<void()> work) override;
+
     QObject m_context;
     QElapsedTimer m_clock;
 };

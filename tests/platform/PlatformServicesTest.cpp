@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -87,6 +88,23 @@ TEST_F(PlatformServicesTest, SchedulerRunsPostedWorkLaterAndSkipsCancelledCalls)
     QCoreApplication::exec();
     EXPECT_EQ(order, QStringList({"caller", "posted", "delayed"}));
     EXPECT_GE(scheduler.now() - start, std::chrono::milliseconds(5));
+}
+
+TEST_F(PlatformServicesTest, SchedulerDropsWorkWhoseContextIsDestroyedBeforeItsTurn) {
+    QtScheduler scheduler;
+    QStringList order;
+    auto doomed = std::make_unique<QObject>();
+    QObject survivor;
+    scheduler.post(doomed.get(), [&] { order.append("doomed posted"); });
+    scheduler.after(std::chrono::milliseconds(1), doomed.get(), [&] { order.append("doomed delayed"); });
+    scheduler.post(&survivor, [&] { order.append("owned posted"); });
+    scheduler.after(std::chrono::milliseconds(5), &survivor, [&] {
+        order.append("owned delayed");
+        QCoreApplication::quit();
+    });
+    doomed.reset();
+    QCoreApplication::exec();
+    EXPECT_EQ(order, QStringList({"owned posted", "owned delayed"}));
 }
 
 // A Return typed for the task list just before an alert came up must not answer it.
