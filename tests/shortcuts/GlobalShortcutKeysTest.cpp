@@ -171,7 +171,10 @@ TEST(GlobalShortcutDisplayText, ShowsTheCombination) {
         {GlobalShortcut{49, control | option}, "Ctrl+Alt+Space"},
         {GlobalShortcut{1, control | option}, "Ctrl+Alt+S"},
         {GlobalShortcut{18, control | shift}, "Ctrl+Shift+1"},
-        {GlobalShortcut{122, command}, "Meta+F1"},
+        // Super, as the recorder's hints say, where Qt says Meta.
+        {GlobalShortcut{122, command}, "Super+F1"},
+        {GlobalShortcut{111, command | control | option | shift}, "Super+Ctrl+Alt+Shift+F12"},
+        {GlobalShortcut{10, command}, "Super+Key 10"},
         {GlobalShortcut{87, control}, "Ctrl+Num+5"},
         {GlobalShortcut{10, control | option}, "Ctrl+Alt+Key 10"},
         {std::nullopt, "Not set"},

@@ -67,7 +67,7 @@ TEST_F(GlobalShortcutRecorderTest, ShowsTheCurrentShortcut) {
     EXPECT_TRUE(clearButton()->isEnabled());
 
     m_shortcuts.setShortcut(togglePanel, GlobalShortcut{122, command | shift});
-    EXPECT_EQ(field()->text(), QStringLiteral("Meta+Shift+F1"));
+    EXPECT_EQ(field()->text(), QStringLiteral("Super+Shift+F1"));
 }
 
 TEST_F(GlobalShortcutRecorderTest, RecordsACombinationWithCtrlAltOrSuper) {
@@ -81,7 +81,7 @@ TEST_F(GlobalShortcutRecorderTest, RecordsACombinationWithCtrlAltOrSuper) {
         {Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, {40, control | option}, "Ctrl+Alt+K"},
         // Shift+1 arrives as "!" on a US layout.
         {Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, {18, control | shift}, "Ctrl+Shift+1"},
-        {Qt::Key_F5, Qt::MetaModifier, {96, command}, "Meta+F5"},
+        {Qt::Key_F5, Qt::MetaModifier, {96, command}, "Super+F5"},
         {Qt::Key_Tab, Qt::AltModifier, {48, option}, "Alt+Tab"},
         {Qt::Key_Escape, Qt::ControlModifier, {53, control}, "Ctrl+Esc"},
     };

@@ -221,14 +221,21 @@ bool hasSystemWideModifier(const GlobalShortcut& shortcut) {
            (CarbonModifier::control | CarbonModifier::option | CarbonModifier::command);
 }
 
+QString globalShortcutModifiersText(Qt::KeyboardModifiers modifiers) {
+    // Qt's own text says Meta, and puts it first.
+    const QString others = QKeySequence(QKeyCombination(modifiers & ~Qt::MetaModifier, Qt::Key_A))
+                               .toString(QKeySequence::NativeText)
+                               .chopped(1);
+    return modifiers & Qt::MetaModifier ? QStringLiteral("Super+") + others : others;
+}
+
 QString globalShortcutDisplayText(const std::optional<GlobalShortcut>& shortcut) {
     if (!shortcut)
         return QStringLiteral("Not set");
     if (const auto combination = qtKeyCombination(*shortcut))
-        return QKeySequence(*combination).toString(QKeySequence::NativeText);
+        return globalShortcutModifiersText(combination->keyboardModifiers()) +
+               QKeySequence(combination->key()).toString(QKeySequence::NativeText);
     // A stored key code outside the table still shows its modifiers, so the user sees what is stored.
-    const QString withKey =
-        QKeySequence(QKeyCombination(qtModifiersForCarbon(shortcut->carbonModifiers), Qt::Key_A))
-            .toString(QKeySequence::NativeText);
-    return withKey.chopped(1) + QStringLiteral("Key %1").arg(shortcut->carbonKeyCode);
+    return globalShortcutModifiersText(qtModifiersForCarbon(shortcut->carbonModifiers)) +
+           QStringLiteral("Key %1").arg(shortcut->carbonKeyCode);
 }

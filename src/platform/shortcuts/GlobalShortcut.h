@@ -50,5 +50,10 @@ quint16 x11ModifierMask(int carbonModifiers, const X11ModifierMasks& masks = {})
 // A key grabbed system-wide without Ctrl, Alt or Super would steal ordinary typing.
 bool hasSystemWideModifier(const GlobalShortcut& shortcut);
 
-// What the user reads for a shortcut, "Ctrl+Alt+Space"; "Not set" for none.
+// What the user reads for modifiers, "Super+Ctrl+", in the order and spelling of the display text below;
+// empty for none.
+QString globalShortcutModifiersText(Qt::KeyboardModifiers modifiers);
+
+// What the user reads for a shortcut, "Ctrl+Alt+Space", with Super for the key Qt calls Meta; "Not set" for
+// none.
 QString globalShortcutDisplayText(const std::optional<GlobalShortcut>& shortcut);

@@ -35,12 +35,9 @@ bool isModifierKey(int key) {
 constexpr Qt::KeyboardModifiers recordedModifiers =
     Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier;
 
-// "Ctrl+Alt+" while those modifiers are held, in the order and spelling of the display text.
+// "Ctrl+Alt+" while those modifiers are held.
 QString heldModifiersText(Qt::KeyboardModifiers modifiers) {
-    modifiers &= recordedModifiers;
-    if (!modifiers)
-        return {};
-    return QKeySequence(QKeyCombination(modifiers, Qt::Key_A)).toString(QKeySequence::NativeText).chopped(1);
+    return globalShortcutModifiersText(modifiers & recordedModifiers);
 }
 
 } // namespace
