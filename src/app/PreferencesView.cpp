@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QVBoxLayout>
 
@@ -35,4 +36,25 @@ PreferencesView::PreferencesView(AppController& appController, GlobalShortcuts* 
     layout->addLayout(form);
     layout->addStretch();
     layout->addWidget(buttons);
+}
+
+bool PreferencesView::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The layout has just taken in a changed message.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeightToContent();
+    return handled;
+}
+
+void PreferencesView::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitHeightToContent();
+}
+
+// A window's layout asks only for the height of one line of each wrapped message, which cuts a longer one
+// at its top and bottom: ask for the height the messages need at the window's width.
+void PreferencesView::fitHeightToContent() {
+    const int height = layout()->totalHeightForWidth(width());
+    if (height > 0)
+        setMinimumHeight(height);
 }

@@ -5,11 +5,19 @@
 class AppController;
 class GlobalShortcuts;
 
-// The Settings window: the tray icon switch and the recorders of the two system-wide shortcuts.
+// The Settings window: the tray icon switch and the recorders of the two system-wide shortcuts. It grows
+// with what the recorders say under their fields, at whatever width it has.
 class PreferencesView final : public QDialog {
     Q_OBJECT
 
 public:
     PreferencesView(AppController& appController, GlobalShortcuts* globalShortcuts,
                     QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitHeightToContent();
 };

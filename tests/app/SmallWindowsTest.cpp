@@ -1,5 +1,6 @@
 // The keyboard-controls panel, Settings and the welcome window.
 #include "ShellFixture.h"
+#include "platform/shortcuts/GlobalShortcutRecorder.h"
 
 namespace {
 
@@ -153,6 +154,55 @@ TEST_F(ShellCommandsTest, SettingsIsAFormWithTheTraySwitchAndTheTwoRecorders) {
 
     window->findChild<QCheckBox*>()->click();
     EXPECT_FALSE(app.showMenuBarIcon());
+    controller.reset(); // before the shortcuts the recorders read
+}
+
+// A message under a recorder is shown whole however small the window is made and however many lines it takes:
+// the one Settings opens with, a refusal while recording, and after reopening.
+TEST_F(ShellCommandsTest, SettingsGrowsToShowEveryMessageUnderARecorderWhole) {
+    X11GlobalShortcuts shortcuts(settings, nullptr, u"this desktop offers no global-shortcut portal."_s);
+    shortcuts.define(AppController::captureScreenTaskShortcutName,
+                     {111, CarbonModifier::command | CarbonModifier::control | CarbonModifier::option |
+                               CarbonModifier::shift});
+    AppController& app = start(&shortcuts);
+    const auto messageUnder = [&app](const QString& name) {
+        for (const auto* recorder : app.settingsWindow()->findChildren<GlobalShortcutRecorder*>()) {
+            if (recorder->name() == name)
+                return recorder->findChild<QLabel*>();
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    // Shrunk as far as it lets a person shrink it.
+    const auto expectWhole = [&](const QString& name, const QString& text) {
+        settle();
+        app.settingsWindow()->resize(app.settingsWindow()->minimumSize());
+        settle();
+        const QLabel* message = messageUnder(name);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text(), text);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_GT(message->heightForWidth(message->width()), message->fontMetrics().height())
+            << "the case needs more than one line";
+        EXPECT_LE(message->heightForWidth(message->width()), message->height()) << qPrintable(text);
+    };
+    const QString noPortal =
+        u"Global shortcuts need an X11 session: this desktop offers no global-shortcut portal."_s;
+
+    app.showSettings();
+    QWidget* window = app.settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    expectWhole(AppController::togglePanelShortcutName, noPortal);
+
+    QTest::mouseClick(
+        messageUnder(AppController::togglePanelShortcutName)->parentWidget()->findChild<QLineEdit*>(),
+        Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12,
+                    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+    expectWhole(AppController::togglePanelShortcutName, u"Super+Ctrl+Alt+Shift+F12 is in use in Vesk"_s);
+
+    window->close();
+    app.showSettings();
+    expectWhole(AppController::captureScreenTaskShortcutName, noPortal);
     controller.reset(); // before the shortcuts the recorders read
 }
 

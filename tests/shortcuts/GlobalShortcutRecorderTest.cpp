@@ -109,7 +109,8 @@ TEST_F(GlobalShortcutRecorderTest, RefusesCombinationsThatCannotWorkSystemWide) 
         SCOPED_TRACE(c.why.toStdString());
         QTest::keyClick(field(), c.key, c.modifiers);
         EXPECT_EQ(GlobalShortcutStore(m_settings).shortcut(togglePanel), controlOptionSpace);
-        EXPECT_EQ(field()->placeholderText(), c.why);
+        EXPECT_EQ(problemLabel()->text(), c.why);
+        EXPECT_FALSE(problemLabel()->isHidden());
         EXPECT_EQ(field()->text(), QString());
     }
 }

@@ -314,7 +314,10 @@ TEST_F(GlobalShortcutsX11Test, TheRecorderGetsTheKeysOfCombinationsInUse) {
     // While recording nothing is grabbed: the other name's combination reaches the field and is refused.
     xdotool({"key", "ctrl+alt+space"});
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return field->placeholderText() == QStringLiteral("Ctrl+Alt+Space is in use in Vesk"); },
+        [&] {
+            return recorder.findChild<QLabel*>()->text() ==
+                   QStringLiteral("Ctrl+Alt+Space is in use in Vesk");
+        },
         5000));
     EXPECT_EQ(m_toggles, 0);
 

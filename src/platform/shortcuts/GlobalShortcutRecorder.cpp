@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -116,8 +115,8 @@ GlobalShortcutRecorder::GlobalShortcutRecorder(GlobalShortcuts& shortcuts, const
     m_clearButton = new QToolButton(this);
     m_clearButton->setText(QStringLiteral("Clear"));
     m_clearButton->setToolTip(QStringLiteral("Remove the shortcut"));
-    m_problemLabel = new QLabel(this);
-    m_problemLabel->setWordWrap(true);
+    m_messageLabel = new QLabel(this);
+    m_messageLabel->setWordWrap(true);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +125,7 @@ GlobalShortcutRecorder::GlobalShortcutRecorder(GlobalShortcuts& shortcuts, const
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(row);
-    layout->addWidget(m_problemLabel);
+    layout->addWidget(m_messageLabel);
 
     connect(m_clearButton, &QToolButton::clicked, this, &GlobalShortcutRecorder::clearShortcut);
     const auto refreshFor = [this](const QString& changed) {
@@ -176,7 +175,7 @@ void GlobalShortcutRecorder::record(QKeyCombination combination) {
     if (!m_shortcuts)
         return;
     const auto shortcut = globalShortcutFromQt(combination);
-    // A refused combination keeps the field recording and says why in its place.
+    // A refused combination keeps the field recording and says why under it.
     QString refusal;
     if (!shortcut)
         refusal = QStringLiteral("This key cannot be used");
@@ -186,7 +185,7 @@ void GlobalShortcutRecorder::record(QKeyCombination combination) {
         refusal = QStringLiteral("%1 is in use in Vesk").arg(globalShortcutDisplayText(shortcut));
     if (!refusal.isEmpty()) {
         m_field->clear();
-        m_field->setPlaceholderText(refusal);
+        showMessage(refusal);
         return;
     }
     // Stored while the grabs are still suspended, so only the new combination is grabbed afterwards.
@@ -209,7 +208,10 @@ void GlobalShortcutRecorder::refresh() {
     m_field->setPlaceholderText({});
     m_field->setText(globalShortcutDisplayText(shortcut));
     m_clearButton->setEnabled(shortcut.has_value());
-    const auto problem = m_shortcuts->problem(m_name);
-    m_problemLabel->setText(problem.value_or(QString()));
-    m_problemLabel->setVisible(problem.has_value());
+    showMessage(m_shortcuts->problem(m_name));
+}
+
+void GlobalShortcutRecorder::showMessage(const std::optional<QString>& message) {
+    m_messageLabel->setText(message.value_or(QString()));
+    m_messageLabel->setVisible(message.has_value());
 }
