@@ -96,16 +96,9 @@ void AppController::registerGlobalShortcuts() {
     });
 }
 
-QString AppController::globalHotKeyDisplayName() const {
-    return globalShortcutDisplayText(m_services.globalShortcuts
-                                         ? m_services.globalShortcuts->shortcut(togglePanelShortcutName)
-                                         : std::nullopt);
-}
-
-QString AppController::screenCaptureHotKeyDisplayName() const {
-    return globalShortcutDisplayText(m_services.globalShortcuts
-                                         ? m_services.globalShortcuts->shortcut(captureScreenTaskShortcutName)
-                                         : std::nullopt);
+GlobalShortcutStatus AppController::globalShortcutStatus(const QString& name) const {
+    return m_services.globalShortcuts ? m_services.globalShortcuts->status(name)
+                                      : GlobalShortcutStatus{globalShortcutDisplayText(std::nullopt)};
 }
 
 AppController::~AppController() {
@@ -232,11 +225,8 @@ void AppController::toggleKeyboardControls() {
 KeyboardControlsPanelController& AppController::keyboardControlsPanelController() {
     if (!m_keyboardControlsPanelController) {
         m_keyboardControlsPanelController = std::make_unique<KeyboardControlsPanelController>(
-            [this] { return globalHotKeyDisplayName(); }, [this] { return screenCaptureHotKeyDisplayName(); },
-            [this] {
-                return m_services.globalShortcuts ? m_services.globalShortcuts->unavailableReason()
-                                                  : std::optional<QString>();
-            });
+            [this] { return globalShortcutStatus(togglePanelShortcutName); },
+            [this] { return globalShortcutStatus(captureScreenTaskShortcutName); });
     }
     return *m_keyboardControlsPanelController;
 }

@@ -21,6 +21,7 @@ class QSettings;
 class Scheduler;
 class SecurityScopedAccess;
 class GlobalShortcuts;
+struct GlobalShortcutStatus;
 class ImageClipboard;
 class CapturedTaskText;
 class KeyboardControlsPanelController;
@@ -100,15 +101,14 @@ public:
     // The keyboard-controls panel.
     void toggleKeyboardControls() override;
     KeyboardControlsPanelController& keyboardControlsPanelController();
-    // The display texts of the two global shortcuts, "Not set" when cleared.
-    QString globalHotKeyDisplayName() const;
-    QString screenCaptureHotKeyDisplayName() const;
 
 signals:
     // Any change the menus depend on: the active document, its session or file, recent files, busy state.
     void changed();
 
 private:
+    // How a global shortcut stands; "Not set" and nothing more without the shortcuts.
+    GlobalShortcutStatus globalShortcutStatus(const QString& name) const;
     // Documents.
     void followDocument(const DocumentContext& context);
     void tabContextIntoExistingWindowIfPossible(const DocumentContext& context);

@@ -71,8 +71,34 @@ QLabel* secondaryLabel(const QString& text, const QFont& font) {
     return label;
 }
 
-QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::ShortcutSection>& sections,
-                                  const std::optional<QString>& notice) {
+// The rows of a section: the keys and what they do, and under a global shortcut with a problem, whether it
+// works at all and why, in the words Settings shows under its recorder.
+QGridLayout* makeShortcutRows(const QList<KeyboardControlsPanelController::ShortcutRow>& rows,
+                              const QFont& shortcutFont, int shortcutColumnWidth) {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(8);
+    grid->setColumnMinimumWidth(0, shortcutColumnWidth);
+    grid->setColumnStretch(1, 1);
+    int line = 0;
+    for (const auto& row : rows) {
+        auto* shortcut = new QLabel(row.shortcut);
+        shortcut->setFont(shortcutFont);
+        auto* description = new QLabel(row.description);
+        description->setWordWrap(true);
+        grid->addWidget(shortcut, line, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(description, line++, 1, Qt::AlignTop);
+        if (!row.problem)
+            continue;
+        if (row.inactive)
+            grid->addWidget(secondaryLabel(QStringLiteral("Not active"), PanelStyle::subheadlineFont()), line,
+                            0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(secondaryLabel(*row.problem, PanelStyle::subheadlineFont()), line++, 1, Qt::AlignTop);
+    }
+    return grid;
+}
+
+QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::ShortcutSection>& sections) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -87,8 +113,6 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
     header->addWidget(
         secondaryLabel(QStringLiteral("A quick reference for the app-specific shortcuts and controls."),
                        PanelStyle::subheadlineFont()));
-    if (notice)
-        header->addWidget(secondaryLabel(*notice, PanelStyle::subheadlineFont()));
     layout->addLayout(header);
     QFont shortcutFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     shortcutFont.setPointSizeF(QApplication::font().pointSizeF());
@@ -105,20 +129,7 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
         block->setSpacing(10);
         QFont caption = PanelStyle::caption2BoldFont();
         block->addWidget(secondaryLabel(section.title.toUpper(), caption));
-        auto* rows = new QGridLayout;
-        rows->setHorizontalSpacing(14);
-        rows->setVerticalSpacing(8);
-        rows->setColumnMinimumWidth(0, shortcutColumnWidth);
-        rows->setColumnStretch(1, 1);
-        for (int i = 0; i < section.rows.size(); ++i) {
-            auto* shortcut = new QLabel(section.rows[i].shortcut);
-            shortcut->setFont(shortcutFont);
-            auto* description = new QLabel(section.rows[i].description);
-            description->setWordWrap(true);
-            rows->addWidget(shortcut, i, 0, Qt::AlignLeft | Qt::AlignTop);
-            rows->addWidget(description, i, 1, Qt::AlignTop);
-        }
-        block->addLayout(rows);
+        block->addLayout(makeShortcutRows(section.rows, shortcutFont, shortcutColumnWidth));
         layout->addLayout(block);
     }
     layout->addStretch();
@@ -132,23 +143,25 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
 } // namespace
 
 KeyboardControlsPanelController::KeyboardControlsPanelController(
-    std::function<QString()> globalHotKeyDisplayName, std::function<QString()> screenCaptureHotKeyDisplayName,
-    std::function<std::optional<QString>()> globalShortcutsUnavailableReason)
-    : m_globalHotKeyDisplayName(std::move(globalHotKeyDisplayName)),
-      m_screenCaptureHotKeyDisplayName(std::move(screenCaptureHotKeyDisplayName)),
-      m_globalShortcutsUnavailableReason(std::move(globalShortcutsUnavailableReason)) {}
+    std::function<GlobalShortcutStatus()> globalHotKeyStatus,
+    std::function<GlobalShortcutStatus()> screenCaptureHotKeyStatus)
+    : m_globalHotKeyStatus(std::move(globalHotKeyStatus)),
+      m_screenCaptureHotKeyStatus(std::move(screenCaptureHotKeyStatus)) {}
 
 KeyboardControlsPanelController::~KeyboardControlsPanelController() {
     delete m_panel;
 }
 
 QList<KeyboardControlsPanelController::ShortcutSection>
-KeyboardControlsPanelController::sections(const QString& globalHotKeyDisplayName,
-                                          const QString& screenCaptureHotKeyDisplayName) {
+KeyboardControlsPanelController::sections(const GlobalShortcutStatus& globalHotKey,
+                                          const GlobalShortcutStatus& screenCaptureHotKey) {
+    const auto globalRow = [](const GlobalShortcutStatus& status, const QString& description) {
+        return ShortcutRow{status.keys, description, status.problem, status.problem && !status.active};
+    };
     QList<ShortcutSection> result = {
         {QStringLiteral("App"),
-         {{globalHotKeyDisplayName, QStringLiteral("Show or hide the Vesk panel")},
-          {screenCaptureHotKeyDisplayName, QStringLiteral("Capture screen text as a new item")}}}};
+         {globalRow(globalHotKey, QStringLiteral("Show or hide the Vesk panel")),
+          globalRow(screenCaptureHotKey, QStringLiteral("Capture screen text as a new item"))}}};
     // The key map's own App section goes on under the global shortcuts.
     for (const PanelKeyMap::ReferenceSection& section : PanelKeyMap::reference()) {
         if (section.title != result.last().title)
@@ -173,9 +186,8 @@ void KeyboardControlsPanelController::makePanel() {
 }
 
 void KeyboardControlsPanelController::refreshContent() {
-    m_panel->replaceContent(makeKeyboardControlsView(
-        sections(m_globalHotKeyDisplayName(), m_screenCaptureHotKeyDisplayName()),
-        m_globalShortcutsUnavailableReason()));
+    m_panel->replaceContent(
+        makeKeyboardControlsView(sections(m_globalHotKeyStatus(), m_screenCaptureHotKeyStatus())));
 }
 
 void KeyboardControlsPanelController::showPanel() {

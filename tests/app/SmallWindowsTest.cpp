@@ -6,7 +6,7 @@ namespace {
 
 TEST(KeyboardControls, TheTableListsTheGlobalShortcutsThenTheWindowsKeysByThisDesktopsNames) {
     QStringList rows;
-    for (const auto& section : KeyboardControlsPanelController::sections(u"G"_s, u"Not set"_s)) {
+    for (const auto& section : KeyboardControlsPanelController::sections({u"G"_s, true}, {u"Not set"_s})) {
         for (const auto& row : section.rows)
             rows.append(section.title + u" | "_s + row.shortcut + u" | "_s + row.description);
     }
@@ -48,6 +48,32 @@ TEST(KeyboardControls, TheTableListsTheGlobalShortcutsThenTheWindowsKeysByThisDe
               }));
 }
 
+// A global shortcut that does not work is marked so, and the why is Settings' sentence; one that works on
+// other keys only says so.
+TEST(KeyboardControls, AGlobalShortcutWithAProblemSaysWhetherItWorksAndWhy) {
+    struct Case {
+        GlobalShortcutStatus status;
+        std::optional<QString> problem;
+        bool inactive;
+    };
+    const QString held = u"Super+D is already used by another program. Choose another shortcut."_s;
+    const QString otherKeys =
+        u"Your desktop uses Ctrl+Alt+J for this; change it in the desktop's settings."_s;
+    const Case cases[] = {
+        {{u"Super+D"_s, false, held}, held, true},
+        {{u"Ctrl+Alt+S"_s, true, otherKeys}, otherKeys, false},
+        {{u"Ctrl+Alt+S"_s, true, std::nullopt}, std::nullopt, false},
+        {{u"Not set"_s, false, std::nullopt}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const auto row =
+            KeyboardControlsPanelController::sections(c.status, {u"Not set"_s}).first().rows.first();
+        EXPECT_EQ(row.shortcut, c.status.keys);
+        EXPECT_EQ(row.problem, c.problem);
+        EXPECT_EQ(row.inactive, c.inactive);
+    }
+}
+
 QStringList labelTexts(const QWidget* panel) {
     QStringList texts;
     for (const QLabel* label : panel->findChildren<QLabel*>())
@@ -67,8 +93,9 @@ TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHi
     EXPECT_TRUE(labelTexts(panel).contains(u"Ctrl+Alt+S"_s));
     EXPECT_TRUE(labelTexts(panel).contains(u"Shift+N"_s));
     EXPECT_TRUE(labelTexts(panel).contains(u"Shift+Return"_s));
-    // This test runs off X11, where the two can only be listed.
-    EXPECT_TRUE(labelTexts(panel).contains(u"Global shortcuts need an X11 session."_s));
+    // This test runs off X11, where the two can only be listed, and each says why it is not active.
+    EXPECT_EQ(labelTexts(panel).count(u"Global shortcuts need an X11 session."_s), 2);
+    EXPECT_EQ(labelTexts(panel).count(u"Not active"_s), 2);
 
     const auto press = [panel](Qt::KeyboardModifiers modifiers) {
         QWidget* target = panel->focusWidget() ? panel->focusWidget() : panel;

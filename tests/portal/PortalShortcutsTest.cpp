@@ -221,6 +221,7 @@ struct RecorderNoticeCase {
     std::optional<uint> bindResponse;
     QString desktopTrigger;
     std::optional<QString> notice;
+    bool active;
     // The ids the desktop's answer holds; none for all.
     std::optional<QStringList> boundIds = std::nullopt;
 
@@ -250,36 +251,43 @@ TEST_P(PortalRecorderNoticeTest, TheRecorderSaysWhatTheDesktopDid) {
     }
     EXPECT_EQ(shortcuts->problem(captureScreenTask), example.notice);
     EXPECT_EQ(notice->text(), example.notice.value_or(QString()));
+    EXPECT_EQ(shortcuts->isActive(captureScreenTask), example.active);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortalRecorderNoticeTest,
     ::testing::Values(
-        RecorderNoticeCase{"KeptAsProposed", std::nullopt, {}, std::nullopt},
+        RecorderNoticeCase{"KeptAsProposed", std::nullopt, {}, std::nullopt, true},
         RecorderNoticeCase{"SameKeysInTheDesktopsWords", std::nullopt, QStringLiteral("Ctrl+Alt+S"),
-                           std::nullopt},
+                           std::nullopt, true},
         RecorderNoticeCase{
             "OtherKeys", std::nullopt, QStringLiteral("Ctrl+Alt+J"),
-            QStringLiteral("Your desktop uses Ctrl+Alt+J for this; change it in the desktop's settings.")},
-        RecorderNoticeCase{
-            "Refused", FakePortal::ended, {}, QStringLiteral("The desktop did not set up the shortcut.")},
-        RecorderNoticeCase{
-            "DialogCancelled",
-            FakePortal::cancelled,
-            {},
-            QStringLiteral("The shortcut was not set up: the desktop's dialog was cancelled.")},
+            QStringLiteral("Your desktop uses Ctrl+Alt+J for this; change it in the desktop's settings."),
+            true},
+        RecorderNoticeCase{"Refused",
+                           FakePortal::ended,
+                           {},
+                           QStringLiteral("The desktop did not set up the shortcut."),
+                           false},
+        RecorderNoticeCase{"DialogCancelled",
+                           FakePortal::cancelled,
+                           {},
+                           QStringLiteral("The shortcut was not set up: the desktop's dialog was cancelled."),
+                           false},
         RecorderNoticeCase{"EmptyAnswer",
                            std::nullopt,
                            {},
                            QStringLiteral("The desktop did not set up the shortcut."),
+                           false,
                            QStringList()},
         RecorderNoticeCase{"LeftOutOfAPartialAnswer",
                            std::nullopt,
                            {},
                            QStringLiteral("The desktop did not set up the shortcut."),
+                           false,
                            QStringList{togglePanel}},
         RecorderNoticeCase{
-            "InAPartialAnswer", std::nullopt, {}, std::nullopt, QStringList{captureScreenTask}}),
+            "InAPartialAnswer", std::nullopt, {}, std::nullopt, true, QStringList{captureScreenTask}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortalShortcutsTest, StartingDoesNotWaitForAPortalThatIsSlowToAnswer) {
@@ -329,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PortalShortcutsTest, WithoutAPortalEveryShortcutSaysWhy) {
     const auto shortcuts = makeShortcuts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shortcuts->unavailableReason().has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shortcuts->problem(captureScreenTask).has_value(); }));
 
     for (const QString& name : {togglePanel, captureScreenTask})
         EXPECT_EQ(

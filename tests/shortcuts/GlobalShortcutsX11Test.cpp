@@ -242,7 +242,9 @@ TEST_F(GlobalShortcutsX11Test, ReportsACombinationHeldByAnotherProgram) {
     ASSERT_TRUE(problem);
     EXPECT_EQ(*problem,
               QStringLiteral("Ctrl+Alt+Space is already used by another program. Choose another shortcut."));
+    EXPECT_FALSE(m_shortcuts->isActive(togglePanel));
     EXPECT_EQ(m_shortcuts->problem(captureScreenTask), std::nullopt);
+    EXPECT_TRUE(m_shortcuts->isActive(captureScreenTask));
     // Nothing of the refused combination stays grabbed, not even its NumLock variant.
     EXPECT_TRUE(m_other.isFree(XK_space, controlAlt | numLock));
     xdotool({"key", "ctrl+alt+s"});
@@ -252,6 +254,7 @@ TEST_F(GlobalShortcutsX11Test, ReportsACombinationHeldByAnotherProgram) {
     QSignalSpy problemChanged(m_shortcuts.get(), &GlobalShortcuts::problemChanged);
     m_shortcuts->setShortcut(togglePanel, GlobalShortcut{40, control | option});
     EXPECT_EQ(m_shortcuts->problem(togglePanel), std::nullopt);
+    EXPECT_TRUE(m_shortcuts->isActive(togglePanel));
     EXPECT_EQ(problemChanged.count(), 1);
     xdotool({"key", "ctrl+alt+k"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_toggles == 1; }, 5000));
@@ -260,6 +263,7 @@ TEST_F(GlobalShortcutsX11Test, ReportsACombinationHeldByAnotherProgram) {
     ASSERT_TRUE(m_other.grab(XK_j, controlAlt));
     m_shortcuts->setShortcut(captureScreenTask, GlobalShortcut{38, control | option});
     EXPECT_TRUE(m_shortcuts->problem(captureScreenTask));
+    EXPECT_FALSE(m_shortcuts->isActive(captureScreenTask));
     EXPECT_EQ(problemChanged.count(), 2);
 }
 
@@ -379,6 +383,7 @@ TEST_F(GlobalShortcutsX11Test, OnWaylandThroughXWaylandNothingIsGrabbedAndEachNa
     EXPECT_EQ(shortcuts.problem(togglePanel),
               QStringLiteral(
                   "Global shortcuts need an X11 session: this desktop offers no global-shortcut portal."));
+    EXPECT_FALSE(shortcuts.isActive(togglePanel));
 }
 
 } // namespace

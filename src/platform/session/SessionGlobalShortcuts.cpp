@@ -59,8 +59,8 @@ std::optional<QString> SessionGlobalShortcuts::problem(const QString& name) cons
     return m_backend ? m_backend->problem(name) : std::nullopt;
 }
 
-std::optional<QString> SessionGlobalShortcuts::unavailableReason() const {
-    return m_backend ? m_backend->unavailableReason() : std::nullopt;
+bool SessionGlobalShortcuts::isActive(const QString& name) const {
+    return m_backend && m_backend->isActive(name);
 }
 
 QString SessionGlobalShortcuts::displayText(const QString& name) const {

@@ -28,7 +28,7 @@ public:
     void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) override;
     void onKeyUp(const QString& name, std::function<void()> action) override;
     std::optional<QString> problem(const QString& name) const override;
-    std::optional<QString> unavailableReason() const override;
+    bool isActive(const QString& name) const override;
     QString displayText(const QString& name) const override;
     std::optional<QString> nameUsing(const GlobalShortcut& shortcut,
                                      const QString& except = {}) const override;

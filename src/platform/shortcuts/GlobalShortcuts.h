@@ -7,6 +7,16 @@
 #include <functional>
 #include <optional>
 
+// How a name's shortcut stands, as the windows that show it tell it.
+struct GlobalShortcutStatus {
+    // The display text of its combination; "Not set" when it has none.
+    QString keys;
+    // It works system-wide, perhaps on keys the desktop chose.
+    bool active = false;
+    // In the words of GlobalShortcuts::problem().
+    std::optional<QString> problem = std::nullopt;
+};
+
 // The system-wide keyboard shortcuts of the program, by name. The combinations are kept in the settings; how
 // they reach the program depends on the session (X11 key grabs, or the desktop's portal). The action of a
 // name runs on the main thread, from the event loop, when its combination is released.
@@ -28,10 +38,14 @@ public:
     // What the user should know about the name's combination, as a sentence: why it does not work
     // system-wide, or that the desktop chose another; none when it works as stored or has no combination.
     virtual std::optional<QString> problem(const QString& name) const = 0;
-    // Why no shortcut can work system-wide in this session, as a sentence for the user; none when they can.
-    virtual std::optional<QString> unavailableReason() const = 0;
+    // Whether the name's combination works system-wide now (set aside while a recorder records), perhaps
+    // on other keys the desktop chose.
+    virtual bool isActive(const QString& name) const = 0;
     // The display text of the name's combination; "Not set" when it has none.
     virtual QString displayText(const QString& name) const = 0;
+    GlobalShortcutStatus status(const QString& name) const {
+        return {displayText(name), isActive(name), problem(name)};
+    }
     // The name other than `except` whose stored combination is `shortcut`, if any.
     virtual std::optional<QString> nameUsing(const GlobalShortcut& shortcut,
                                              const QString& except = {}) const = 0;

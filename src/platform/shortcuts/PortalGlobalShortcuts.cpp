@@ -101,6 +101,12 @@ std::optional<QString> PortalGlobalShortcuts::problem(const QString& name) const
     return it == m_entries.end() ? std::nullopt : it->second.problem;
 }
 
+bool PortalGlobalShortcuts::isActive(const QString& name) const {
+    const auto it = m_entries.find(name);
+    return !m_session.isEmpty() && !m_settingUp && !m_refused && it != m_entries.end() && it->second.action &&
+           it->second.bound;
+}
+
 QString PortalGlobalShortcuts::displayText(const QString& name) const {
     return globalShortcutDisplayText(m_store.shortcut(name));
 }
@@ -236,9 +242,11 @@ void PortalGlobalShortcuts::takeBindAnswer(const PortalRequest::Answer& answer) 
     if (!m_refused) {
         // A desktop may bind fewer than were asked for, or none; those left out do not work.
         const QList<PortalShortcut> bound = shortcutList(answer.results.value(QStringLiteral("shortcuts")));
-        for (const auto& [name, entry] : m_entries) {
-            if (entry.action && std::ranges::find(bound, name, &PortalShortcut::id) == bound.end())
+        for (auto& [name, entry] : m_entries) {
+            if (entry.action && std::ranges::find(bound, name, &PortalShortcut::id) == bound.end()) {
+                entry.bound = false;
                 setProblem(name, notSetUp());
+            }
         }
         return takeTriggers(bound);
     }
@@ -254,10 +262,12 @@ void PortalGlobalShortcuts::takeBindAnswer(const PortalRequest::Answer& answer) 
 
 void PortalGlobalShortcuts::takeTriggers(const QList<PortalShortcut>& bound) {
     for (const PortalShortcut& shortcut : bound) {
-        if (m_entries.contains(shortcut.id))
-            setProblem(shortcut.id,
-                       problemFor(shortcut.id,
-                                  shortcut.details.value(QStringLiteral("trigger_description")).toString()));
+        const auto entry = m_entries.find(shortcut.id);
+        if (entry == m_entries.end())
+            continue;
+        const QString keys = shortcut.details.value(QStringLiteral("trigger_description")).toString();
+        entry->second.bound = !keys.isEmpty();
+        setProblem(shortcut.id, problemFor(shortcut.id, keys));
     }
 }
 

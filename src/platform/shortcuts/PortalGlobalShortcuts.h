@@ -42,8 +42,7 @@ public:
     void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) override;
     void onKeyUp(const QString& name, std::function<void()> action) override;
     std::optional<QString> problem(const QString& name) const override;
-    // Chosen only when the desktop's portal answers.
-    std::optional<QString> unavailableReason() const override { return std::nullopt; }
+    bool isActive(const QString& name) const override;
     QString displayText(const QString& name) const override;
     std::optional<QString> nameUsing(const GlobalShortcut& shortcut,
                                      const QString& except = {}) const override;
@@ -62,6 +61,8 @@ private:
     struct Entry {
         std::function<void()> action;
         std::optional<QString> problem;
+        // The last answer bound it on keys of the desktop's.
+        bool bound = false;
         Press press = Press::none;
         Scheduler::Handle releaseTimeout;
     };

@@ -436,15 +436,18 @@ void X11GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> acti
     d->apply();
 }
 
-std::optional<QString> X11GlobalShortcuts::unavailableReason() const {
-    return d->connection ? std::nullopt : std::optional(d->noX11Problem);
-}
-
 std::optional<QString> X11GlobalShortcuts::problem(const QString& name) const {
-    if (const auto reason = unavailableReason())
-        return reason;
+    if (!d->connection)
+        return d->noX11Problem;
     const auto it = d->entries.find(name);
     return it == d->entries.end() ? std::nullopt : it->second.problem;
+}
+
+bool X11GlobalShortcuts::isActive(const QString& name) const {
+    const auto it = d->entries.find(name);
+    // A name keeps the key codes of its combination only while they are grabbed (or set aside for a
+    // recorder).
+    return d->liveConnection() && it != d->entries.end() && it->second.action && !it->second.keycodes.empty();
 }
 
 QString X11GlobalShortcuts::displayText(const QString& name) const {
