@@ -169,11 +169,7 @@ QString AppController::nextCountDescription(qsizetype count) {
 }
 
 void AppController::postMenuBarCountUpdate() {
-    QPointer<AppController> self(this);
-    m_services.document.scheduler.post([self] {
-        if (self)
-            self->updateMenuBarCount();
-    });
+    m_services.document.scheduler.post(this, [this] { updateMenuBarCount(); });
 }
 
 void AppController::updateMenuBarCount() {

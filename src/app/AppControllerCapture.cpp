@@ -112,11 +112,9 @@ void AppController::captureTaskFromScreen() {
     setTaskCaptureInProgress(true);
     for (const QPointer<QWidget>& window : hiddenWindows)
         window->hide();
-    QPointer<AppController> self(this);
-    const auto start = [self, hiddenWindows, keyWindow, frontmost, destination] {
-        if (!self)
-            return;
-        self->m_services.screenCaptureCoordinator->captureTask(
+    const auto start = [this, hiddenWindows, keyWindow, frontmost, destination] {
+        QPointer<AppController> self(this);
+        m_services.screenCaptureCoordinator->captureTask(
             [self, hiddenWindows, keyWindow, frontmost, destination](const Outcome& outcome) {
                 if (self)
                     self->finishScreenCapture(outcome, hiddenWindows, keyWindow, frontmost, destination);
@@ -126,7 +124,7 @@ void AppController::captureTaskFromScreen() {
     if (hiddenWindows.isEmpty())
         start();
     else
-        HiddenWindows::afterLeavingScreen(m_services.document.scheduler, start);
+        HiddenWindows::afterLeavingScreen(m_services.document.scheduler, this, start);
 }
 
 void AppController::finishScreenCapture(const Outcome& outcome, const QList<QPointer<QWidget>>& hiddenWindows,

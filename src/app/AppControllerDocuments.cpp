@@ -173,12 +173,10 @@ void AppController::revealDocumentContext(const DocumentContext& context) {
     context.panelController->showPanel();
     if (!welcomeWasVisible)
         return;
-    QPointer<AppController> self(this);
-    const QPointer<VeskPanelController> panel = context.panelController;
-    m_services.document.scheduler.post([self, panel] {
-        if (!self || !panel)
+    m_services.document.scheduler.post(this, [this, panel = context.panelController] {
+        if (!panel)
             return;
-        self->welcomeWindowController().hideWindow();
+        welcomeWindowController().hideWindow();
         panel->showPanel();
     });
 }

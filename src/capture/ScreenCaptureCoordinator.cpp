@@ -156,14 +156,14 @@ void ScreenCaptureCoordinator::takeSnapshotThenSelect(std::function<void(Outcome
     m_state = State::requestingPermission;
     // Whichever comes first, the answer or the time-out, ends the wait; the other then finds nothing to do.
     auto waiting = std::make_shared<std::function<void(Outcome)>>(std::move(completion));
-    QPointer<ScreenCaptureCoordinator> self(this);
-    m_snapshotTimeout = m_services.scheduler.after(snapshotAnswerLimit, [self, waiting] {
-        if (!self || !*waiting)
+    m_snapshotTimeout = m_services.scheduler.after(snapshotAnswerLimit, this, [this, waiting] {
+        if (!*waiting)
             return;
-        self->m_state = State::idle;
+        m_state = State::idle;
         std::exchange(*waiting, nullptr)(Outcome::failed(ScreenCaptureError::captureFailed(
             QStringLiteral("The desktop did not answer the screenshot request."))));
     });
+    QPointer<ScreenCaptureCoordinator> self(this);
     m_services.snapshots->takeSnapshot([self, waiting](const ScreenSnapshotSource::Answer& answer) {
         if (!self || !*waiting)
             return;
@@ -197,20 +197,17 @@ void ScreenCaptureCoordinator::selectRegion(std::function<void(Outcome)> complet
 
 void ScreenCaptureCoordinator::captureRegion(const QRectF& region, std::function<void(Outcome)> completion) {
     m_state = State::capturing;
-    QPointer<ScreenCaptureCoordinator> self(this);
-    m_pause =
-        m_services.scheduler.after(overlayRemovalPause, [self, region, completion = std::move(completion)] {
-            if (!self)
-                return;
-            QImage image;
-            try {
-                image = self->captureImage(screenCaptureRect(region));
-            } catch (const ScreenCaptureError& error) {
-                self->m_state = State::idle;
-                return completion(Outcome::failed(error));
-            }
-            self->recognizeCapturedImage(image, completion);
-        });
+    m_pause = m_services.scheduler.after(overlayRemovalPause, this,
+                                         [this, region, completion = std::move(completion)] {
+                                             QImage image;
+                                             try {
+                                                 image = captureImage(screenCaptureRect(region));
+                                             } catch (const ScreenCaptureError& error) {
+                                                 m_state = State::idle;
+                                                 return completion(Outcome::failed(error));
+                                             }
+                                             recognizeCapturedImage(image, completion);
+                                         });
 }
 
 QRect ScreenCaptureCoordinator::screenCaptureRect(const QRectF& selection) {

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScrollBar>
 
 GrowingTextView::GrowingTextView(Scheduler& scheduler, QWidget* parent)
@@ -54,10 +53,9 @@ void GrowingTextView::setFocusRequested(bool focused) {
     m_isFocusRequested = focused;
     if (!focused || !m_isEditable || hasFocus())
         return;
-    QPointer<GrowingTextView> self(this);
-    m_scheduler.post([self] {
-        if (self && self->m_isFocusRequested && !self->hasFocus())
-            self->setFocus(Qt::OtherFocusReason);
+    m_scheduler.post(this, [this] {
+        if (m_isFocusRequested && !hasFocus())
+            setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -129,9 +127,5 @@ void GrowingTextView::recalculateHeight() {
         std::max(document()->documentLayout()->documentSize().height(), PanelStyle::pixelSize(font()));
     if (std::abs(height - m_boundHeight) <= 0.5)
         return;
-    QPointer<GrowingTextView> self(this);
-    m_scheduler.post([self, height] {
-        if (self)
-            emit self->measuredHeightChanged(height);
-    });
+    m_scheduler.post(this, [this, height] { emit measuredHeightChanged(height); });
 }

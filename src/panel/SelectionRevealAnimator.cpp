@@ -62,17 +62,16 @@ void SelectionRevealAnimator::syncExpandedSelection() {
     apply(std::nullopt, false);
     if (!target)
         return;
-    QPointer<SelectionRevealAnimator> self(this);
-    m_scheduler.after(m_list.isKeyboardNavigationBurstActive() ? burstExpansionDelay : expansionDelay,
-                      [self, target] {
-                          if (!self || self->m_session.inlineEditState() ||
-                              self->m_session.selection() != SessionSelection::task(*target))
+    m_scheduler.after(m_list.isKeyboardNavigationBurstActive() ? burstExpansionDelay : expansionDelay, this,
+                      [this, target] {
+                          if (m_session.inlineEditState() ||
+                              m_session.selection() != SessionSelection::task(*target))
                               return;
-                          if (self->m_expandedTaskID == target)
+                          if (m_expandedTaskID == target)
                               return;
-                          self->m_expandedTaskID = target;
-                          self->syncPresentationState(*target, true, true);
-                          self->m_list.scheduleRowRemeasure(*target);
+                          m_expandedTaskID = target;
+                          syncPresentationState(*target, true, true);
+                          m_list.scheduleRowRemeasure(*target);
                       });
 }
 
@@ -154,15 +153,9 @@ void SelectionRevealAnimator::scheduleReveal() {
         !m_list.isKeyboardNavigationBurstActive() &&
         (m_lastRevealTimestamp == 0 || now - m_lastRevealTimestamp > revealAnimationThreshold);
     m_lastRevealTimestamp = now;
-    QPointer<SelectionRevealAnimator> self(this);
-    m_scheduler.post([self] {
-        if (self)
-            self->performReveal(false);
-    });
-    m_pendingReveal = m_scheduler.after(secondRevealDelay, [self, animated] {
-        if (self)
-            self->performReveal(animated);
-    });
+    m_scheduler.post(this, [this] { performReveal(false); });
+    m_pendingReveal =
+        m_scheduler.after(secondRevealDelay, this, [this, animated] { performReveal(animated); });
 }
 
 // A click picks a row where the user sees it: the second pass of an earlier reveal must not scroll it.

@@ -182,13 +182,8 @@ void VeskPanelController::refreshTabOrderObservation() {
     TabGroupWindow* group = tabGroup();
     if (!group)
         return;
-    QPointer<VeskPanelController> self(this);
-    m_tabWindowsObservation = connect(group, &TabGroupWindow::pagesChanged, this, [this, self] {
-        m_scheduler.post([self] {
-            if (self)
-                emit self->tabOrderChanged();
-        });
-    });
+    m_tabWindowsObservation = connect(group, &TabGroupWindow::pagesChanged, this,
+                                      [this] { m_scheduler.post(this, [this] { emit tabOrderChanged(); }); });
 }
 
 // MARK: - Metadata
@@ -221,11 +216,7 @@ void VeskPanelController::refreshWindowMetadata() {
 
 void VeskPanelController::refreshDisplayedMetadata() {
     refreshWindowMetadata();
-    QPointer<VeskPanelController> self(this);
-    m_scheduler.post([self] {
-        if (self)
-            self->refreshWindowMetadata();
-    });
+    m_scheduler.post(this, [this] { refreshWindowMetadata(); });
 }
 
 // MARK: - Delegate answers
@@ -304,23 +295,17 @@ bool VeskPanelController::handleSearchFieldKey(int key) {
 void VeskPanelController::focusSearchField() {
     if (!m_panel)
         return;
-    QPointer<QLineEdit> field = m_panel->searchField();
+    QLineEdit* field = m_panel->searchField();
     field->setFocus(Qt::ShortcutFocusReason);
-    m_scheduler.post([field] {
-        if (field)
-            field->setCursorPosition(int(field->text().size()));
-    });
+    m_scheduler.post(field, [field] { field->setCursorPosition(int(field->text().size())); });
 }
 
 void VeskPanelController::resignSearchFieldFocus() {
     if (!m_panel)
         return;
     m_panel->searchField()->clearFocus();
-    QPointer<VeskPanelRootView> target = rootView();
-    m_scheduler.post([target] {
-        if (target)
-            target->focusListOrEditor();
-    });
+    VeskPanelRootView* target = rootView();
+    m_scheduler.post(target, [target] { target->focusListOrEditor(); });
 }
 
 bool VeskPanelController::isSearchFieldFocused() const {

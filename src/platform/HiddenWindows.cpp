@@ -33,9 +33,9 @@ std::chrono::milliseconds twoFrames() {
 
 namespace HiddenWindows {
 
-void afterLeavingScreen(Scheduler& scheduler, std::function<void()> then) {
+void afterLeavingScreen(Scheduler& scheduler, const QObject* context, std::function<void()> then) {
     roundTripWithX11Server();
-    scheduler.after(twoFrames(), std::move(then));
+    scheduler.after(twoFrames(), context, std::move(then));
 }
 
 } // namespace HiddenWindows

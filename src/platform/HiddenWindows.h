@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+class QObject;
 class Scheduler;
 
 // Windows the program has just hidden stay on the screen a moment longer: the display server takes them down
@@ -14,7 +15,8 @@ inline constexpr std::chrono::milliseconds longestWait{100};
 
 // Runs `then` on the main queue once the windows hidden so far are off the screen: the display server has
 // carried out the program's requests (a round trip on X11; Wayland's are sent when the event loop next goes
-// idle) and two frames of the slowest screen have passed, never more than `longestWait`.
-void afterLeavingScreen(Scheduler& scheduler, std::function<void()> then);
+// idle) and two frames of the slowest screen have passed, never more than `longestWait`; not once `context`
+// is gone.
+void afterLeavingScreen(Scheduler& scheduler, const QObject* context, std::function<void()> then);
 
 } // namespace HiddenWindows
