@@ -34,9 +34,7 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     qApp->installEventFilter(this);
     viewport()->setBackgroundRole(QPalette::Window);
     setFocusPolicy(Qt::StrongFocus);
-    m_lastSelection = m_session.selection();
-    m_lastShell = m_session.completionShell();
-    connect(&m_session, &SessionController::changed, this, &VeskPanelRootView::handleSessionChange);
+    observeSession();
     connect(&m_documentController, &VeskDocumentController::changed, this,
             &VeskPanelRootView::scheduleRelayout);
     connect(&m_editors, &PanelEditors::heightChanged, this, [this] {
@@ -58,43 +56,51 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
 }
 
 VeskPanelRootView::~VeskPanelRootView() {
-    m_session.disconnect(this);
+    for (const QObject* part : std::initializer_list<const QObject*>{
+             &m_session.taskList(), &m_session.listSession(), &m_session.timedMoves()})
+        part->disconnect(this);
     qApp->removeEventFilter(this);
 }
 
 // MARK: - Observing the session
 
-void VeskPanelRootView::handleSessionChange() {
-    m_editors.closeEditorsTheSessionClosed();
-    if (m_session.selection() != m_lastSelection) {
-        m_lastSelection = m_session.selection();
-        m_contextMenuTargetItemID.reset();
-        m_selectionReveal.syncExpandedSelection();
-    }
-    const auto editedItemID =
-        m_session.inlineEditState() ? std::optional(m_session.inlineEditState()->itemID) : std::nullopt;
-    if (editedItemID != m_lastEditedItemID) {
-        m_lastEditedItemID = editedItemID;
-        m_selectionReveal.syncExpandedSelection();
-    }
-    if (m_session.completionShell() != m_lastShell) {
-        if (m_lastShell && !m_session.completionShell() && m_session.isApplyingAnimatedListChange() &&
-            isVisible())
-            m_shellCollapse.start(m_rowLayout, *m_lastShell);
-        m_lastShell = m_session.completionShell();
-    }
+void VeskPanelRootView::observeSession() {
+    const TaskList& tasks = m_session.taskList();
+    connect(&tasks, &TaskList::reloaded, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&tasks, &TaskList::inserted, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&tasks, &TaskList::removed, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&tasks, &TaskList::moved, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&tasks, &TaskList::edited, this, &VeskPanelRootView::scheduleRelayout);
+    const ListSession& list = m_session.listSession();
+    connect(&list, &ListSession::selectionChanged, this, &VeskPanelRootView::handleSelectionChange);
+    connect(&list, &ListSession::editStateChanged, this, &VeskPanelRootView::handleEditStateChange);
+    connect(&list, &ListSession::filterChanged, this, &VeskPanelRootView::scheduleRelayout);
     // The steps of a drag's live reorder reveal nothing: the list follows the pointer, not the selection.
-    if (m_session.selectionRevealRevision() != m_lastRevealRevision) {
-        m_lastRevealRevision = m_session.selectionRevealRevision();
+    connect(&list, &ListSession::revealRequested, this, [this] {
         if (!m_rowDrag.draggedTaskID())
             m_selectionReveal.scheduleReveal();
-    }
-    // A step changes no row but the heights of the rows it expands or collapses, which are remeasured
-    // on their own.
-    if (m_session.isApplyingSelectionStep())
-        viewport()->update();
-    else
-        scheduleRelayout();
+    });
+    const TimedMoves& moves = m_session.timedMoves();
+    connect(&moves, &TimedMoves::transitionsChanged, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&moves, &TimedMoves::shellLeft, this, [this](const CompletionShellState& shell) {
+        if (isVisible())
+            m_shellCollapse.start(m_rowLayout, shell);
+    });
+}
+
+// A new selection changes no row but the heights of the rows it expands or collapses, which are remeasured
+// on their own, and the colours of the open editors.
+void VeskPanelRootView::handleSelectionChange() {
+    m_contextMenuTargetItemID.reset();
+    m_selectionReveal.syncExpandedSelection();
+    m_editors.syncWithSession();
+    viewport()->update();
+}
+
+void VeskPanelRootView::handleEditStateChange() {
+    m_editors.closeEditorsTheSessionClosed();
+    m_selectionReveal.syncExpandedSelection();
+    scheduleRelayout();
 }
 
 void VeskPanelRootView::scheduleRelayout() {

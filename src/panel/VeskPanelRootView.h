@@ -112,7 +112,9 @@ protected:
 
 private:
     // Observing the session.
-    void handleSessionChange();
+    void observeSession();
+    void handleSelectionChange();
+    void handleEditStateChange();
     void scheduleRelayout();
     void scheduleRowRemeasure(const QUuid& id) override;
     void markRowForRemeasure(const QUuid& id);
@@ -177,12 +179,6 @@ private:
 
     // View state.
     std::optional<QUuid> m_contextMenuTargetItemID;
-
-    // What the last change looked like, to tell what changed.
-    SessionSelection m_lastSelection = SessionSelection::none();
-    std::optional<QUuid> m_lastEditedItemID;
-    int m_lastRevealRevision = -1;
-    std::optional<CompletionShellState> m_lastShell;
 
     // Layout and its helpers.
     PanelRowLayout m_rowLayout;

@@ -104,7 +104,7 @@ TEST_F(SessionEditingTest, CommittingAnEditOnlyCountsRealChanges) {
         select("Task");
         session.startEditingSelectedItem();
         session.updateInlineEditDraft(c.draft);
-        const int revision = session.selectionRevealRevision();
+        const int revealsBefore = reveals;
         session.commitInlineEdit();
         const SessionItem* item = session.itemsByID().find(session.workingItemIDs().first());
         EXPECT_FALSE(session.inlineEditState());
@@ -112,7 +112,7 @@ TEST_F(SessionEditingTest, CommittingAnEditOnlyCountsRealChanges) {
         EXPECT_EQ(item->note, c.note);
         EXPECT_EQ(commits, c.committed ? 1 : 0) << c.draft.toStdString();
         EXPECT_EQ(session.canUndo(), c.committed);
-        EXPECT_EQ(session.selectionRevealRevision(), revision);
+        EXPECT_EQ(reveals, revealsBefore);
     }
 }
 

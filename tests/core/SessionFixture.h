@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 // A session over a small task list written as titles per section, with the services it needs faked
-// and its committed changes counted.
+// and its committed changes and reveal requests counted.
 class SessionFixture : public ::testing::Test {
 protected:
     using Titles = QStringList;
 
     SessionFixture() {
         session.onCommittedChange = [this] { ++commits; };
+        QObject::connect(&session.listSession(), &ListSession::revealRequested, [this] { ++reveals; });
     }
 
     static DocumentService::VeskDocument document(const Titles& next, const Titles& pending,
@@ -78,4 +79,5 @@ protected:
     FakeLinkOpener linkOpener;
     SessionController session{scheduler, pasteboard, linkOpener};
     int commits = 0;
+    int reveals = 0;
 };

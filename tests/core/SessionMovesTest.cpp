@@ -232,16 +232,15 @@ TEST_F(SessionMovesTest, ATaskDeletedWhileItsMoveIsUnderWayDoesNotComeBack) {
     EXPECT_FALSE(session.hasActiveTaskTransition());
 }
 
-TEST_F(SessionMovesTest, AnimatedListChangeIsMarkedForViews) {
+TEST_F(SessionMovesTest, AnimatedListChangeTellsViewsTheShellLeft) {
     load({"N"});
     select("N");
     session.toggleTodayForSelectedItem();
-    QList<bool> marks;
-    QObject::connect(&session, &SessionController::changed,
-                     [&] { marks.append(session.isApplyingAnimatedListChange()); });
+    QList<QUuid> left;
+    QObject::connect(&session.timedMoves(), &TimedMoves::shellLeft,
+                     [&](const CompletionShellState& shell) { left.append(shell.itemID); });
     scheduler.runPending();
-    EXPECT_TRUE(marks.contains(true));
-    EXPECT_FALSE(session.isApplyingAnimatedListChange());
+    EXPECT_EQ(left, QList<QUuid>({idOf("N")}));
 }
 
 TEST_F(SessionMovesTest, MovingWithinASectionSwapsWithTheFullListNeighbour) {
@@ -255,10 +254,10 @@ TEST_F(SessionMovesTest, MovingWithinASectionSwapsWithTheFullListNeighbour) {
 
     load({"A", "B"});
     select("B");
-    const int revision = session.selectionRevealRevision();
+    const int revealsBefore = reveals;
     session.moveSelectedItemDown();
     EXPECT_EQ(commits, 1);
-    EXPECT_EQ(session.selectionRevealRevision(), revision);
+    EXPECT_EQ(reveals, revealsBefore);
     EXPECT_FALSE(session.canUndo());
 }
 

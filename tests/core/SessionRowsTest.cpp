@@ -87,13 +87,13 @@ TEST_F(SessionRowsTest, SteppingStartsFromFirstRowAndStopsAtTheEnds) {
     EXPECT_EQ(selected(), "A");
 
     select("C");
-    const int revision = session.selectionRevealRevision();
+    const int revealsBefore = reveals;
     session.moveSelectionDown();
     EXPECT_EQ(selected(), "C");
-    EXPECT_EQ(session.selectionRevealRevision(), revision);
+    EXPECT_EQ(reveals, revealsBefore);
     session.moveSelectionUp();
     EXPECT_EQ(selected(), "B");
-    EXPECT_EQ(session.selectionRevealRevision(), revision + 1);
+    EXPECT_EQ(reveals, revealsBefore + 1);
 }
 
 TEST_F(SessionRowsTest, SteppingCrossesTheInputRow) {

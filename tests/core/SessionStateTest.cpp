@@ -8,7 +8,7 @@ class SessionStateTest : public SessionFixture {};
 
 TEST_F(SessionStateTest, NewSessionIsEmpty) {
     EXPECT_EQ(session.selection(), SessionSelection::none());
-    EXPECT_EQ(session.selectionRevealRevision(), 0);
+    EXPECT_EQ(reveals, 0);
     EXPECT_FALSE(session.canUndo());
     EXPECT_FALSE(session.canRedo());
     EXPECT_EQ(session.currentDocument(), DocumentService::VeskDocument{});

@@ -2,9 +2,12 @@
 
 #include "core/Scheduler.h"
 #include "core/document/DocumentService.h"
+#include "core/session/ChangeNotices.h"
+#include "core/session/ListSession.h"
 #include "core/session/SessionModels.h"
+#include "core/session/TaskList.h"
+#include "core/session/TimedMoves.h"
 
-#include <QHash>
 #include <QObject>
 #include <functional>
 
@@ -12,11 +15,11 @@ class LinkOpener;
 class Pasteboard;
 struct ParsedTaskDraft;
 
-// The in-memory task list of one open document: its three sections, the selection, the new-item input
-// row, an in-place edit, the transient state of animated moves, the search text and the undo history.
-// Main thread only. Operations whose preconditions fail do nothing; every committed change ends by
-// calling `onCommittedChange`, so the owner can write the file before the operation returns; observers hear
-// of the change only after that.
+// The operations on one open document's tasks, each kept within the rules of its parts: the task list (the
+// sections, the items and the undo history), the list session (selection, input row, in-place edit, search
+// text, reveal requests) and the timed moves. Main thread only. Operations whose preconditions fail do
+// nothing; every committed change ends by calling `onCommittedChange`, so the owner can write the file before
+// the operation returns; the parts' change signals, and `changed()`, come only after that.
 class SessionController final : public QObject {
     Q_OBJECT
 
@@ -30,21 +33,29 @@ public:
     // Called at the end of every committed change.
     std::function<void()> onCommittedChange;
 
+    // The parts, whose signals say what changed.
+    const TaskList& taskList() const { return m_taskList; }
+    const ListSession& listSession() const { return m_listSession; }
+    const TimedMoves& timedMoves() const { return m_timedMoves; }
+
     // Published state.
-    const ItemTable& itemsByID() const { return m_itemsByID; }
-    const IdList& workingItemIDs() const { return m_workingItemIDs; }
-    const IdList& inboxItemIDs() const { return m_inboxItemIDs; }
-    const IdList& completedItemIDs() const { return m_completedItemIDs; }
-    const QHash<QUuid, TaskAnimationState>& taskAnimations() const { return m_taskAnimations; }
-    const std::optional<CompletionShellState>& completionShell() const { return m_completionShell; }
-    const std::optional<QUuid>& completionTransitionItemID() const { return m_completionTransitionItemID; }
-    int selectionRevealRevision() const { return m_selectionRevealRevision; }
-    const QString& inputDraft() const { return m_inputDraft; }
-    bool isCreatingNewItem() const { return m_isCreatingNewItem; }
-    const SessionSelection& selection() const { return m_selection; }
-    const std::optional<InlineEditState>& inlineEditState() const { return m_inlineEditState; }
-    bool editingBlocked() const { return m_editingBlocked; }
-    const QString& filterQuery() const { return m_filterQuery; }
+    const ItemTable& itemsByID() const { return m_taskList.itemsByID(); }
+    const IdList& workingItemIDs() const { return m_taskList.ids(TaskSection::working); }
+    const IdList& inboxItemIDs() const { return m_taskList.ids(TaskSection::inbox); }
+    const IdList& completedItemIDs() const { return m_taskList.ids(TaskSection::completed); }
+    const QHash<QUuid, TaskAnimationState>& taskAnimations() const { return m_timedMoves.taskAnimations(); }
+    const std::optional<CompletionShellState>& completionShell() const {
+        return m_timedMoves.completionShell();
+    }
+    const std::optional<QUuid>& completionTransitionItemID() const {
+        return m_timedMoves.completionTransitionItemID();
+    }
+    const QString& inputDraft() const { return m_listSession.inputDraft(); }
+    bool isCreatingNewItem() const { return m_listSession.isCreatingNewItem(); }
+    const SessionSelection& selection() const { return m_listSession.selection(); }
+    const std::optional<InlineEditState>& inlineEditState() const { return m_listSession.inlineEditState(); }
+    bool editingBlocked() const { return m_listSession.editingBlocked(); }
+    const QString& filterQuery() const { return m_listSession.filterQuery(); }
 
     // The input row's editor writes its text here keystroke by keystroke.
     void setInputDraft(const QString& draft);
@@ -52,12 +63,6 @@ public:
     void setEditingBlocked(bool blocked);
     // A different text re-resolves the selection against the new filter.
     void setFilterQuery(const QString& query);
-    // True while the spring-animated list change of a section move is being applied, so that views
-    // observing `changed()` can animate it.
-    bool isApplyingAnimatedListChange() const { return m_isApplyingAnimatedListChange; }
-    // True while an arrow-key step moves the selection and nothing else changes, so that views can
-    // leave the rest of their layout as it is.
-    bool isApplyingSelectionStep() const { return m_isApplyingSelectionStep; }
 
     // Rows and selection.
     QList<RenderedRow> renderedRows() const;
@@ -75,7 +80,7 @@ public:
     // Queries.
     bool isTextEditingActive() const;
     bool hasActiveTaskTransition() const;
-    bool hasSelectedTask() const { return m_selection.isTask(); }
+    bool hasSelectedTask() const { return selection().isTask(); }
     std::optional<TaskSection> section(const QUuid& id) const { return canonicalSection(id); }
     const IdList& itemIDs(TaskSection section) const { return canonicalIDs(section); }
     std::optional<TaskSection> commandSelectedTaskSection() const { return selectedTaskSection(); }
@@ -145,54 +150,18 @@ public:
     void redo();
 
     // The waits of the timed section moves.
-    static constexpr std::chrono::milliseconds todayToggleWait{280};
-    static constexpr std::chrono::milliseconds completionPreviewDuration{400};
-    static constexpr std::chrono::milliseconds shellClearingDelay{320};
+    static constexpr std::chrono::milliseconds todayToggleWait = TimedMoves::todayToggleWait;
+    static constexpr std::chrono::milliseconds completionPreviewDuration =
+        TimedMoves::completionPreviewDuration;
+    static constexpr std::chrono::milliseconds shellClearingDelay = TimedMoves::shellClearingDelay;
 
 signals:
-    // Emitted after every change of a published field; observers read the new state. A committed change
-    // announces itself once, after `onCommittedChange` has run.
+    // Once after the parts' signals of an operation that changed anything, for observers that show what
+    // follows from the whole session, such as the menus' enabling; observers read the new state.
     void changed();
 
 private:
-    struct PendingTodayToggleCommand {
-        QUuid itemID;
-        Scheduler::Handle task;
-    };
-    enum class TodayMoveInsertion { top, bottom };
-    // The list change of an animated move, waiting for the next turn of the main queue.
-    struct QueuedAnimatedMove {
-        quint64 serial;
-        QUuid itemID;
-        TaskSection destination;
-        TodayMoveInsertion insertion;
-    };
-
-    // Publishing.
-    // Held through an operation that may commit: its change notices wait until the change is saved.
-    class ChangeNoticeHold {
-    public:
-        explicit ChangeNoticeHold(SessionController& session) : m_session(session) {
-            ++session.m_changeNoticeHoldDepth;
-        }
-        ~ChangeNoticeHold() {
-            if (--m_session.m_changeNoticeHoldDepth == 0)
-                m_session.releaseHeldChangeNotices();
-        }
-        ChangeNoticeHold(const ChangeNoticeHold&) = delete;
-        ChangeNoticeHold& operator=(const ChangeNoticeHold&) = delete;
-
-    private:
-        SessionController& m_session;
-    };
-    template <typename T, typename U> void publish(T& field, U&& value) {
-        field = std::forward<U>(value);
-        announceChange();
-    }
-    void announceChange();
-    void releaseHeldChangeNotices();
-    IdList& sectionList(TaskSection section);
-    void notifyCommittedChange();
+    using Insertion = TimedMoves::Insertion;
 
     // Rows and selection rules.
     void moveSelection(int offset);
@@ -225,14 +194,12 @@ private:
     QString normalizedFilterQuery() const;
     bool matchesFilter(const QUuid& id, const QString& foldedQuery) const;
     void handleFilterQueryChanged();
-    void requestSelectionReveal();
 
     // State queries.
     std::optional<TaskSection> canonicalSection(const QUuid& id) const;
     const IdList& canonicalIDs(TaskSection section) const;
     std::optional<TaskSection> selectedTaskSection() const;
     const SessionItem* selectedItem() const;
-    bool isTaskAnimating(const QUuid& id) const;
     bool isSelectedTaskAnimating() const;
     bool canActOnItem(const QUuid& id) const;
     bool canMoveItem(const QUuid& id, std::initializer_list<TaskSection> sources) const;
@@ -240,56 +207,21 @@ private:
     // Editing helpers.
     QUuid insertInboxItem(const QString& title, const std::optional<QString>& note);
     void removeItemCompletely(const QUuid& id);
-    void insertPastedItem(const QUuid& id);
+    void insertPastedItem(const SessionItem& item);
     std::optional<ParsedTaskDraft> itemDraftFromPasteboard() const;
 
     // Section move helpers.
-    void scheduleTodayToggle(const QUuid& id, TaskSection source);
-    void performTodayToggle(const QUuid& id, TaskSection source, TodayMoveInsertion insertion);
-    void cancelPendingTodayToggleCommand();
+    void performTodayToggle(const QUuid& id, TaskSection source, Insertion insertion);
     void moveSelectedItem(int offset);
-    void removeItemFromCanonicalSections(const QUuid& id);
-    void beginCompletionMove(const QUuid& id, TaskSection source);
-    void beginShell(const SessionItem& item, TaskSection source, bool isCompleted);
-    void queueAnimatedMove(const QUuid& id, TaskSection destination, TodayMoveInsertion insertion);
-    void applyQueuedAnimatedMove();
-    void clearShellLater(const QUuid& id);
-    void endAllTransitions();
 
     // History.
-    SessionSnapshot makeSnapshot() const;
     void recordUndoSnapshot();
-    void restore(const SessionSnapshot& snapshot);
-    void stepThroughHistory(QList<SessionSnapshot>& from, QList<SessionSnapshot>& to);
+    void stepThroughHistory(std::optional<ListSessionState> (TaskList::*step)(const ListSessionState&));
 
-    Scheduler& m_scheduler;
     Pasteboard& m_pasteboard;
     LinkOpener& m_linkOpener;
-
-    ItemTable m_itemsByID;
-    IdList m_workingItemIDs;
-    IdList m_inboxItemIDs;
-    IdList m_completedItemIDs;
-    QHash<QUuid, TaskAnimationState> m_taskAnimations;
-    std::optional<CompletionShellState> m_completionShell;
-    std::optional<QUuid> m_completionTransitionItemID;
-    int m_selectionRevealRevision = 0;
-    QString m_inputDraft;
-    bool m_isCreatingNewItem = false;
-    SessionSelection m_selection = SessionSelection::none();
-    std::optional<InlineEditState> m_inlineEditState;
-    bool m_editingBlocked = false;
-    QString m_filterQuery;
-    QList<SessionSnapshot> m_undoStack;
-    QList<SessionSnapshot> m_redoStack;
-    std::optional<SessionSelection> m_selectionBeforeCreatingNewItem;
-    std::optional<PendingTodayToggleCommand> m_pendingTodayToggleCommand;
-    std::optional<QueuedAnimatedMove> m_queuedAnimatedMove;
-    quint64 m_animatedMoveCount = 0;
-    bool m_isApplyingAnimatedListChange = false;
-    bool m_isApplyingSelectionStep = false;
-    // While an operation that may commit runs, its notices wait for its save.
-    int m_changeNoticeHoldDepth = 0;
-    bool m_hasHeldChangeNotice = false;
-    bool m_hasHeldCommittedChange = false;
+    ChangeNotices m_notices;
+    TaskList m_taskList{m_notices};
+    ListSession m_listSession{m_notices};
+    TimedMoves m_timedMoves;
 };

@@ -7,25 +7,23 @@
 #include "core/session/TaskLinks.h"
 
 QUuid SessionController::insertInboxItem(const QString& title, const std::optional<QString>& note) {
-    const ChangeNoticeHold hold(*this);
+    const ChangeNotices::Hold hold(m_notices);
     recordUndoSnapshot();
     const SessionItem item{QUuid::createUuid(), title, note};
-    m_itemsByID.insert(item);
-    m_inboxItemIDs.prepend(item.id);
-    announceChange();
-    publish(m_isCreatingNewItem, false);
-    publish(m_inputDraft, QString());
-    publish(m_selection, SessionSelection::task(item.id));
-    publish(m_inlineEditState, std::nullopt);
-    m_selectionBeforeCreatingNewItem.reset();
-    requestSelectionReveal();
-    notifyCommittedChange();
+    m_taskList.insert(item, TaskSection::inbox, 0);
+    m_listSession.setCreatingNewItem(false);
+    m_listSession.setInputDraft(QString());
+    m_listSession.select(SessionSelection::task(item.id));
+    m_listSession.setInlineEditState(std::nullopt);
+    m_listSession.setSelectionBeforeCreatingNewItem(std::nullopt);
+    m_listSession.requestReveal();
+    m_notices.commit();
     return item.id;
 }
 
 std::optional<QUuid> SessionController::addInboxItem(const QString& title,
                                                      const std::optional<QString>& note) {
-    if (m_editingBlocked)
+    if (editingBlocked())
         return std::nullopt;
     const QString trimmedTitle = TextRules::trimmedWhiteSpaceAndLineBreaks(title);
     if (trimmedTitle.isEmpty())
@@ -34,6 +32,7 @@ std::optional<QUuid> SessionController::addInboxItem(const QString& title,
         note ? std::optional(TextRules::trimmedLineBreaks(*note)) : std::nullopt;
     if (trimmedNote && trimmedNote->isEmpty())
         trimmedNote.reset();
+    const ChangeNotices::Hold hold(m_notices);
     setFilterQuery(QString());
     return insertInboxItem(trimmedTitle, trimmedNote);
 }
@@ -41,99 +40,99 @@ std::optional<QUuid> SessionController::addInboxItem(const QString& title,
 void SessionController::beginAddingNewItem(const QString& prefill) {
     if (!canBeginAddingNewItem())
         return;
-    if (!m_isCreatingNewItem)
-        m_selectionBeforeCreatingNewItem = m_selection;
-    publish(m_isCreatingNewItem, true);
-    publish(m_inputDraft, prefill);
-    publish(m_selection, SessionSelection::input());
-    publish(m_inlineEditState, std::nullopt);
+    const ChangeNotices::Hold hold(m_notices);
+    if (!isCreatingNewItem())
+        m_listSession.setSelectionBeforeCreatingNewItem(selection());
+    m_listSession.setCreatingNewItem(true);
+    m_listSession.setInputDraft(prefill);
+    m_listSession.select(SessionSelection::input());
+    m_listSession.setInlineEditState(std::nullopt);
 }
 
 void SessionController::addItemFromInput() {
-    if (m_editingBlocked)
+    if (editingBlocked())
         return;
-    if (const auto draft = parsedTaskDraft(m_inputDraft))
+    if (const auto draft = parsedTaskDraft(inputDraft()))
         insertInboxItem(draft->title, draft->note);
 }
 
 void SessionController::cancelAddingNewItem() {
-    if (m_editingBlocked || !m_isCreatingNewItem)
+    if (editingBlocked() || !isCreatingNewItem())
         return;
-    publish(m_isCreatingNewItem, false);
-    publish(m_inputDraft, QString());
-    publish(m_selection, resolvedSelection(m_selectionBeforeCreatingNewItem));
-    m_selectionBeforeCreatingNewItem.reset();
+    const ChangeNotices::Hold hold(m_notices);
+    m_listSession.setCreatingNewItem(false);
+    m_listSession.setInputDraft(QString());
+    m_listSession.select(resolvedSelection(m_listSession.selectionBeforeCreatingNewItem()));
+    m_listSession.setSelectionBeforeCreatingNewItem(std::nullopt);
 }
 
 void SessionController::startEditingSelectedItem() {
     const SessionItem* item = selectedItem();
-    if (m_editingBlocked || !item || m_taskAnimations.contains(item->id))
+    if (editingBlocked() || !item || m_timedMoves.isPreviewing(item->id))
         return;
     const QString text = item->editorText();
-    publish(m_inlineEditState, InlineEditState{item->id, text, text});
+    m_listSession.setInlineEditState(InlineEditState{item->id, text, text});
 }
 
 void SessionController::startEditingItem(const QUuid& id) {
-    if (m_editingBlocked)
+    if (editingBlocked())
         return;
-    publish(m_selection, SessionSelection::task(id));
+    const ChangeNotices::Hold hold(m_notices);
+    m_listSession.select(SessionSelection::task(id));
     startEditingSelectedItem();
 }
 
 void SessionController::updateInlineEditDraft(const QString& text) {
-    if (m_editingBlocked || !m_inlineEditState)
+    if (editingBlocked() || !inlineEditState())
         return;
-    InlineEditState edit = *m_inlineEditState;
+    InlineEditState edit = *inlineEditState();
     edit.draftText = text;
-    publish(m_inlineEditState, std::move(edit));
+    m_listSession.setInlineEditState(edit);
 }
 
 void SessionController::commitInlineEdit() {
-    if (m_editingBlocked || !m_inlineEditState)
+    if (editingBlocked() || !inlineEditState())
         return;
-    const SessionItem* item = m_itemsByID.find(m_inlineEditState->itemID);
+    const SessionItem* item = itemsByID().find(inlineEditState()->itemID);
     if (!item)
         return;
-    const auto draft = parsedTaskDraft(m_inlineEditState->draftText);
-    if (!draft || draft->editorText == m_inlineEditState->originalText) {
-        publish(m_inlineEditState, std::nullopt);
+    const auto draft = parsedTaskDraft(inlineEditState()->draftText);
+    if (!draft || draft->editorText == inlineEditState()->originalText) {
+        m_listSession.setInlineEditState(std::nullopt);
         return;
     }
     const QUuid id = item->id;
-    const ChangeNoticeHold hold(*this);
+    const ChangeNotices::Hold hold(m_notices);
     recordUndoSnapshot();
-    m_itemsByID.insert({id, draft->title, draft->note});
-    announceChange();
-    publish(m_inlineEditState, std::nullopt);
-    publish(m_selection, SessionSelection::task(id));
-    notifyCommittedChange();
+    m_taskList.edit({id, draft->title, draft->note});
+    m_listSession.setInlineEditState(std::nullopt);
+    m_listSession.select(SessionSelection::task(id));
+    m_notices.commit();
 }
 
 void SessionController::cancelInlineEdit() {
-    if (m_editingBlocked)
+    if (editingBlocked())
         return;
-    publish(m_inlineEditState, std::nullopt);
+    m_listSession.setInlineEditState(std::nullopt);
 }
 
 void SessionController::removeItemCompletely(const QUuid& id) {
-    removeItemFromCanonicalSections(id);
-    m_itemsByID.remove(id);
-    if (m_inlineEditState && m_inlineEditState->itemID == id)
-        m_inlineEditState.reset();
-    announceChange();
+    m_taskList.remove(id);
+    if (inlineEditState() && inlineEditState()->itemID == id)
+        m_listSession.setInlineEditState(std::nullopt);
 }
 
 void SessionController::deleteSelectedItem() {
-    const auto id = m_selection.taskID();
-    if (m_editingBlocked || !id || m_taskAnimations.contains(*id))
+    const auto id = selection().taskID();
+    if (editingBlocked() || !id || m_timedMoves.isPreviewing(*id))
         return;
     const SessionSelection next = adjacentSelection(*id, renderedRows());
-    const ChangeNoticeHold hold(*this);
+    const ChangeNotices::Hold hold(m_notices);
     recordUndoSnapshot();
     removeItemCompletely(*id);
-    publish(m_selection, next);
-    requestSelectionReveal();
-    notifyCommittedChange();
+    m_listSession.select(next);
+    m_listSession.requestReveal();
+    m_notices.commit();
 }
 
 void SessionController::copySelectedItemToPasteboard() {
@@ -146,6 +145,7 @@ void SessionController::copySelectedItemToPasteboard() {
 void SessionController::cutSelectedItemToPasteboard() {
     if (!canCutSelectedItem())
         return;
+    const ChangeNotices::Hold hold(m_notices);
     copySelectedItemToPasteboard();
     deleteSelectedItem();
 }
@@ -155,37 +155,36 @@ std::optional<ParsedTaskDraft> SessionController::itemDraftFromPasteboard() cons
     return text ? parsedTaskDraft(*text) : std::nullopt;
 }
 
-void SessionController::insertPastedItem(const QUuid& id) {
-    const auto selectedID = m_selection.taskID();
+void SessionController::insertPastedItem(const SessionItem& item) {
+    const auto selectedID = selection().taskID();
     const auto section = selectedID ? canonicalSection(*selectedID) : std::nullopt;
     if (section) {
-        IdList& list = sectionList(*section);
-        list.insert(std::clamp<qsizetype>(list.indexOf(*selectedID) + 1, 0, list.size()), id);
+        const IdList& list = canonicalIDs(*section);
+        m_taskList.insert(item, *section,
+                          std::clamp<qsizetype>(list.indexOf(*selectedID) + 1, 0, list.size()));
     } else {
-        m_inboxItemIDs.prepend(id);
+        m_taskList.insert(item, TaskSection::inbox, 0);
     }
-    announceChange();
 }
 
 void SessionController::pasteItemFromPasteboard() {
-    if (m_editingBlocked || !canPasteItemFromClipboard())
+    if (editingBlocked() || !canPasteItemFromClipboard())
         return;
     const auto draft = itemDraftFromPasteboard();
     if (!draft)
         return;
-    const ChangeNoticeHold hold(*this);
+    const ChangeNotices::Hold hold(m_notices);
     recordUndoSnapshot();
     const SessionItem item{QUuid::createUuid(), draft->title, draft->note};
-    m_itemsByID.insert(item);
-    insertPastedItem(item.id);
-    publish(m_selection, SessionSelection::task(item.id));
-    requestSelectionReveal();
-    notifyCommittedChange();
+    insertPastedItem(item);
+    m_listSession.select(SessionSelection::task(item.id));
+    m_listSession.requestReveal();
+    m_notices.commit();
 }
 
 void SessionController::openFirstLinkForSelectedItem() {
     const SessionItem* item = selectedItem();
-    if (!item || m_taskAnimations.contains(item->id))
+    if (!item || m_timedMoves.isPreviewing(item->id))
         return;
     if (const auto url = TaskLinks::firstURL(item->editorText()))
         m_linkOpener.open(*url);

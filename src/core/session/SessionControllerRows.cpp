@@ -2,18 +2,16 @@
 #include "core/TextRules.h"
 #include "core/session/SessionController.h"
 
-#include <QScopedValueRollback>
-
 namespace {
 constexpr double emptySectionSpacerHeight = 12;
 }
 
 QString SessionController::normalizedFilterQuery() const {
-    return TextRules::trimmedWhiteSpaceAndLineBreaks(m_filterQuery);
+    return TextRules::trimmedWhiteSpaceAndLineBreaks(filterQuery());
 }
 
 bool SessionController::matchesFilter(const QUuid& id, const QString& foldedQuery) const {
-    const SessionItem* item = m_itemsByID.find(id);
+    const SessionItem* item = itemsByID().find(id);
     return item && TextRules::searchTextContains(item->editorText(), foldedQuery);
 }
 
@@ -34,7 +32,7 @@ void SessionController::appendTaskRows(QList<RenderedRow>& rows, const QList<QUu
     for (const QUuid& id : ids) {
         if (shell && shell->itemID == id && shell->section == section) {
             rows.append(*shell);
-        } else if (const SessionItem* item = m_itemsByID.find(id)) {
+        } else if (const SessionItem* item = itemsByID().find(id)) {
             // Every id stands in exactly one list, so the section being built is the task's own.
             const bool isCompleted = section == TaskSection::completed;
             rows.append(RenderedRow::Task{id, section, isCompleted, item->title, item->note});
@@ -44,18 +42,18 @@ void SessionController::appendTaskRows(QList<RenderedRow>& rows, const QList<QUu
 
 QList<RenderedRow> SessionController::renderedRows() const {
     QList<RenderedRow> rows;
-    rows.reserve(m_itemsByID.size() + 6);
+    rows.reserve(itemsByID().size() + 6);
     const auto appendSection = [&](TaskSection section) {
         const QList<QUuid> ids = visibleIDs(section);
         if (ids.isEmpty())
             rows.append(RenderedRow::Spacer{section, emptySectionSpacerHeight});
         else
-            appendTaskRows(rows, ids, section, m_completionShell);
+            appendTaskRows(rows, ids, section, completionShell());
     };
     appendSection(TaskSection::working);
     rows.append(RenderedRow::Separator{TaskSection::working});
-    if (m_isCreatingNewItem)
-        rows.append(RenderedRow::Input{m_inputDraft});
+    if (isCreatingNewItem())
+        rows.append(RenderedRow::Input{inputDraft()});
     appendSection(TaskSection::inbox);
     rows.append(RenderedRow::Separator{TaskSection::inbox});
     appendSection(TaskSection::completed);
@@ -101,13 +99,13 @@ SessionController::firstVisibleTaskSelection(std::initializer_list<TaskSection> 
 }
 
 SessionSelection SessionController::defaultSelection() const {
-    if (m_isCreatingNewItem)
+    if (isCreatingNewItem())
         return SessionSelection::input();
     return firstVisibleTaskSelection({TaskSection::working, TaskSection::inbox, TaskSection::completed});
 }
 
 SessionSelection SessionController::defaultSelection(TaskSection excludedSection) const {
-    if (m_isCreatingNewItem)
+    if (isCreatingNewItem())
         return SessionSelection::input();
     switch (excludedSection) {
     case TaskSection::working:
@@ -129,19 +127,19 @@ SessionController::resolvedSelection(const std::optional<SessionSelection>& sele
 }
 
 void SessionController::handleFilterQueryChanged() {
-    publish(m_selection, resolvedSelection(m_selection));
-    requestSelectionReveal();
+    m_listSession.select(resolvedSelection(selection()));
+    m_listSession.requestReveal();
 }
 
 void SessionController::select(const SessionSelection& selection) {
-    publish(m_selection, selection);
+    m_listSession.select(selection);
 }
 
 // The rows a selection can rest on, in order, are the working tasks, the input row, then the inbox and
 // completed tasks. A step walks them in place from the current one, so it costs the rows it passes over
 // rather than the whole list.
 SessionController::RowCandidates SessionController::rowCandidates() const {
-    return {m_workingItemIDs.size(), m_isCreatingNewItem ? 1 : 0, m_inboxItemIDs.size(),
+    return {workingItemIDs().size(), isCreatingNewItem() ? 1 : 0, inboxItemIDs().size(),
             TextRules::searchFolded(normalizedFilterQuery())};
 }
 
@@ -163,9 +161,10 @@ std::optional<SessionSelection> SessionController::selectableCandidate(const Row
 std::optional<SessionSelection> SessionController::selectableTask(TaskSection section, qsizetype index,
                                                                   const QString& foldedQuery) const {
     const QUuid id = canonicalIDs(section).at(index);
-    if (m_completionShell && m_completionShell->itemID == id && m_completionShell->section == section)
+    const auto& shell = completionShell();
+    if (shell && shell->itemID == id && shell->section == section)
         return std::nullopt;
-    const SessionItem* item = m_itemsByID.find(id);
+    const SessionItem* item = itemsByID().find(id);
     if (!item || (!foldedQuery.isEmpty() && !TextRules::searchTextContains(item->editorText(), foldedQuery)))
         return std::nullopt;
     return SessionSelection::task(id);
@@ -203,12 +202,12 @@ qsizetype SessionController::nextSelectablePosition(const RowCandidates& candida
 
 void SessionController::moveSelection(int offset) {
     const RowCandidates candidates = rowCandidates();
-    qsizetype position = selectablePosition(candidates, m_selection);
+    qsizetype position = selectablePosition(candidates, selection());
     if (position < 0) {
         // A selection without a selectable row steps as if from the first one.
         position = nextSelectablePosition(candidates, -1, +1);
         if (position < 0) {
-            publish(m_selection, defaultSelection());
+            m_listSession.select(defaultSelection());
             return;
         }
     }
@@ -220,11 +219,11 @@ void SessionController::moveSelection(int offset) {
         position = next;
     }
     const SessionSelection target = *selectableCandidate(candidates, position);
-    if (target == m_selection)
+    if (target == selection())
         return;
-    const QScopedValueRollback stepping(m_isApplyingSelectionStep, true);
-    publish(m_selection, target);
-    requestSelectionReveal();
+    const ChangeNotices::Hold hold(m_notices);
+    m_listSession.select(target);
+    m_listSession.requestReveal();
 }
 
 SessionSelection SessionController::adjacentSelection(const QUuid& removedID,
@@ -258,24 +257,24 @@ void SessionController::restoreSelectionIfPossible(const SessionSelection& previ
                                                    const QUuid& excludedID) {
     switch (previous.kind()) {
     case SessionSelection::Kind::none:
-        publish(m_selection, SessionSelection::none());
+        m_listSession.select(SessionSelection::none());
         return;
     case SessionSelection::Kind::input:
-        if (m_isCreatingNewItem)
-            publish(m_selection, SessionSelection::input());
+        if (isCreatingNewItem())
+            m_listSession.select(SessionSelection::input());
         return;
     case SessionSelection::Kind::task:
-        if (*previous.taskID() != excludedID && m_itemsByID.contains(*previous.taskID()))
-            publish(m_selection, previous);
+        if (*previous.taskID() != excludedID && itemsByID().contains(*previous.taskID()))
+            m_listSession.select(previous);
         return;
     }
 }
 
 void SessionController::performForItemWhilePreservingSelection(const QUuid& id,
                                                                const std::function<void()>& action) {
-    const ChangeNoticeHold hold(*this);
-    const SessionSelection previous = m_selection;
-    publish(m_selection, SessionSelection::task(id));
+    const ChangeNotices::Hold hold(m_notices);
+    const SessionSelection previous = selection();
+    m_listSession.select(SessionSelection::task(id));
     action();
     restoreSelectionIfPossible(previous, id);
 }

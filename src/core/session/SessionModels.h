@@ -50,7 +50,6 @@ struct CompletionShellState {
 
 enum class TaskAnimationState { completionPreview };
 
-// The undoable state of a session. Copies share storage with the live state until either is written.
 // The tasks of a session in their sections, all its file holds. Copies share storage, so keeping one is
 // cheap.
 struct SessionLists {
@@ -62,16 +61,18 @@ struct SessionLists {
     DocumentService::VeskDocument document() const;
 };
 
-struct SessionSnapshot {
-    ItemTable itemsByID;
-    IdList workingItemIDs;
-    IdList inboxItemIDs;
-    IdList completedItemIDs;
+// What an undo step keeps of a list session: the input row, the selection and the in-place edit.
+struct ListSessionState {
     QString inputDraft;
     bool isCreatingNewItem = false;
     SessionSelection selection = SessionSelection::none();
     std::optional<InlineEditState> inlineEditState;
-    bool operator==(const SessionSnapshot&) const = default;
+};
+
+// The undoable state of a session. Copies share storage with the live state until either is written.
+struct SessionSnapshot {
+    SessionLists lists;
+    ListSessionState listSession;
 };
 
 // One row of a document window's list.

@@ -1,0 +1,36 @@
+#include "core/session/ChangeNotices.h"
+
+#include <algorithm>
+#include <utility>
+
+void ChangeNotices::commit() {
+    if (isHeld())
+        m_hasCommittedChange = true;
+    else if (onCommittedChange)
+        onCommittedChange();
+}
+
+void ChangeNotices::queue(const void* key, Notice notice) {
+    const bool waiting = key && std::any_of(m_waiting.begin(), m_waiting.end(),
+                                            [key](const Waiting& other) { return other.key == key; });
+    if (!waiting)
+        m_waiting.push_back({key, std::move(notice)});
+}
+
+// The save first, then the notices in the order their changes were made. An observer may change the
+// session again while it is told; what it changes is told at once, as outside any hold.
+void ChangeNotices::release() {
+    if (std::exchange(m_hasCommittedChange, false) && onCommittedChange)
+        onCommittedChange();
+    std::vector<Waiting> waiting;
+    waiting.swap(m_waiting);
+    bool told = false;
+    for (Waiting& notice : waiting)
+        told = notice.notice() || told;
+    if (told && onAnnounced)
+        onAnnounced();
+    // Kept for the next hold, so that queueing allocates nothing in the common case.
+    waiting.clear();
+    if (m_waiting.empty())
+        m_waiting.swap(waiting);
+}
