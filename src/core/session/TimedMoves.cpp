@@ -3,7 +3,6 @@
 #include "core/session/ListSession.h"
 #include "core/session/TaskList.h"
 
-#include <QPointer>
 #include <utility>
 
 TimedMoves::TimedMoves(Scheduler& scheduler, ChangeNotices& notices, TaskList& taskList,
@@ -32,11 +31,10 @@ void TimedMoves::changeState(const std::function<void(TransitionState&)>& apply)
 
 void TimedMoves::waitForTodayToggle(const QUuid& id, std::function<void()> move) {
     cancelTodayToggleWait();
-    QPointer<TimedMoves> self(this);
-    Scheduler::Handle task = m_scheduler.after(todayToggleWait, [self, id, move = std::move(move)] {
-        if (!self || !self->isWaitingForTodayToggle(id))
+    Scheduler::Handle task = m_scheduler.after(todayToggleWait, this, [this, id, move = std::move(move)] {
+        if (!isWaitingForTodayToggle(id))
             return;
-        self->m_todayToggleWait.reset();
+        m_todayToggleWait.reset();
         move();
     });
     m_todayToggleWait = TodayToggleWait{id, task};
@@ -56,11 +54,8 @@ void TimedMoves::previewCompletion(const QUuid& id, TaskSection source) {
     changeState([&id](TransitionState& state) {
         state.taskAnimations.insert(id, TaskAnimationState::completionPreview);
     });
-    QPointer<TimedMoves> self(this);
-    m_scheduler.after(completionPreviewDuration, [self, id, source] {
-        if (self)
-            self->beginCompletionMove(id, source);
-    });
+    m_scheduler.after(completionPreviewDuration, this,
+                      [this, id, source] { beginCompletionMove(id, source); });
 }
 
 // The end of a completion preview. Previews that end in the same turn each start their move in turn.
@@ -90,11 +85,10 @@ void TimedMoves::beginMove(const SessionItem& item, TaskSection source, TaskSect
 void TimedMoves::queueMove(const QUuid& id, TaskSection destination, Insertion insertion) {
     const quint64 serial = ++m_moveCount;
     m_queuedMove = QueuedMove{serial, id, destination, insertion};
-    QPointer<TimedMoves> self(this);
-    m_scheduler.post([self, serial] {
+    m_scheduler.post(this, [this, serial] {
         // Applied early by a later move, or dropped with every transition.
-        if (self && self->m_queuedMove && self->m_queuedMove->serial == serial)
-            self->applyQueuedMove();
+        if (m_queuedMove && m_queuedMove->serial == serial)
+            applyQueuedMove();
     });
 }
 
@@ -123,11 +117,10 @@ void TimedMoves::applyQueuedMove() {
 }
 
 void TimedMoves::clearShellLater(const QUuid& id) {
-    QPointer<TimedMoves> self(this);
-    m_scheduler.after(shellClearingDelay, [self, id] {
-        if (!self || self->completionTransitionItemID() != id)
+    m_scheduler.after(shellClearingDelay, this, [this, id] {
+        if (completionTransitionItemID() != id)
             return;
-        self->changeState([](TransitionState& state) {
+        changeState([](TransitionState& state) {
             state.shell.reset();
             state.transitionItemID.reset();
         });
