@@ -152,15 +152,95 @@ TEST(PreparedTextImage, MakesDarkTextOnALightPageWithABlankMargin) {
     }
 }
 
-TEST(PreparedTextImage, EnlargesSmallTextOnly) {
-    const QImage small = screenText({{u"Water the plants"_s, 12}}, u"DejaVu Sans"_s, nearBlack, nearWhite);
-    const QImage large = screenText({{u"Water the plants"_s, 44}}, u"DejaVu Sans"_s, nearBlack, nearWhite);
-    const int margins = 2 * PreparedTextImage::margin;
+const QColor page(246, 245, 244);
 
-    EXPECT_GE(PreparedTextImage(small).image().height() - margins, 2.5 * small.height());
-    EXPECT_GT(PreparedTextImage(small).resolution(), 2.5 * 96);
-    EXPECT_EQ(PreparedTextImage(large).image().size(), large.size() + QSize(margins, margins));
-    EXPECT_EQ(PreparedTextImage(large).resolution(), 96);
+// A line of letter-like strokes, two pixels wide, whose tallest stand `height` pixels above the baseline at
+// `baseline`; a few have a descender of a third of that.
+void drawStrokes(QImage& image, int baseline, int height) {
+    QPainter painter(&image);
+    for (int x = 4, letter = 0; x + 2 <= image.width() - 4; x += 5, ++letter) {
+        const int descender = letter % 11 == 10 ? height / 3 : 0;
+        painter.fillRect(x, baseline - height, 2, height + descender, nearBlack);
+    }
+}
+
+QImage pageWithLines(QSize size, const QList<int>& baselines, int height) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(page);
+    for (int baseline : baselines)
+        drawStrokes(image, baseline, height);
+    return image;
+}
+
+TEST(PreparedTextImage, EnlargesLinesTowardTheHeightRecognitionReadsBest) {
+    struct Case {
+        const char* name;
+        QImage source;
+        qreal enlargement;
+    };
+    const Case cases[] = {
+        {"small line", pageWithLines({120, 20}, {14}, 8), 2},
+        {"smaller line", pageWithLines({120, 20}, {14}, 5), 3.2},
+        // The first line's descenders touch the second line's letters.
+        {"two lines set tight", pageWithLines({120, 30}, {12, 22}, 8), 2},
+        {"large line, never shrunk", pageWithLines({120, 50}, {42}, 32), 1},
+        {"a rule, no text", pageWithLines({120, 20}, {14}, 2), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreparedTextImage prepared(c.source);
+        EXPECT_EQ(prepared.resolution(), std::lround(96 * c.enlargement));
+    }
+}
+
+// The prepared pixel at a point of the source, whatever the enlargement.
+int preparedLevelAt(const QImage& source, QPoint at) {
+    const PreparedTextImage prepared(source);
+    const qreal scale = prepared.resolution() / 96.0;
+    const QPoint inPrepared = QPoint(PreparedTextImage::margin, PreparedTextImage::margin) +
+                              QPoint(int(at.x() * scale), int(at.y() * scale));
+    return greyAt(prepared.image(), inPrepared.x(), inPrepared.y());
+}
+
+TEST(PreparedTextImage, DropsAWindowBorderAlongAnEdgeAndKeepsTextTouchingIt) {
+    const QColor dark(46, 52, 64);
+    const QColor light(192, 191, 188);
+    struct Case {
+        const char* name;
+        QLine border;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"dark, left", QLine(0, 0, 0, 23), dark},       {"light, top", QLine(0, 0, 119, 0), light},
+        {"dark, right", QLine(119, 0, 119, 23), dark},  {"light, bottom", QLine(0, 23, 119, 23), light},
+        {"dark, a pixel in", QLine(1, 0, 1, 23), dark},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage source = pageWithLines({120, 24}, {16}, 8);
+        QPainter painter(&source);
+        painter.setPen(c.colour);
+        painter.drawLine(c.border);
+        painter.end();
+        EXPECT_GT(preparedLevelAt(source, c.border.center()), 236);
+        // The text is still there.
+        EXPECT_LT(preparedLevelAt(source, QPoint(5, 12)), 60);
+    }
+
+    QImage framed = pageWithLines({120, 24}, {16}, 8);
+    QPainter painter(&framed);
+    painter.setPen(dark);
+    painter.drawRect(0, 0, 119, 23);
+    painter.setPen(light);
+    painter.drawRect(1, 1, 117, 21);
+    painter.end();
+    for (const QPoint& edge : {QPoint(0, 12), QPoint(1, 12), QPoint(60, 0), QPoint(60, 22), QPoint(118, 12)})
+        EXPECT_GT(preparedLevelAt(framed, edge), 236) << edge.x() << "," << edge.y();
+
+    // Letters cut by the region's edges: left, top and bottom.
+    const QImage cut = pageWithLines({120, 8}, {6}, 8).copy(4, 0, 116, 8);
+    EXPECT_LT(preparedLevelAt(cut, QPoint(0, 4)), 60);
+    EXPECT_LT(preparedLevelAt(cut, QPoint(0, 0)), 60);
 }
 
 TEST(PreparedTextImage, NormalizesBoxesToTheSourceWithTheOriginBottomLeft) {

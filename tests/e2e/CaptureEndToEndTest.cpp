@@ -1,12 +1,12 @@
 // A capture on a real X server: a window shows known text, xdotool drags over it on the overlay as a user
 // would, and the coordinator with the program's own services must read the text back.
-#include "support/CaptureFakes.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
 #include "platform/QtScheduler.h"
 #include "platform/capture/QtScreenshotter.h"
 #include "platform/capture/TesseractTextRecognizer.h"
 #include "platform/capture/X11ScreenAccess.h"
+#include "support/CaptureFakes.h"
 #include "support/QtPrinters.h"
 
 #include <QPainter>
@@ -24,26 +24,44 @@ namespace {
 
 const QString overlayTitle = u"Vesk Screen Selection"_s;
 
-// Two lines of text on white, in the top-left part of the screen.
+struct ShownLine {
+    QString text;
+    int pixelSize;
+    // The start of its baseline in the window.
+    QPoint at;
+};
+
+// Lines of text on a page of one colour, in a frameless window, with a one-pixel border when `border` is
+// valid.
 class TextWindow final : public QWidget {
 public:
-    TextWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint) {
-        setGeometry(100, 100, 600, 150);
+    TextWindow(QRect geometry, QColor page, QColor border, QList<ShownLine> lines)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint), m_page(page),
+          m_border(border), m_lines(std::move(lines)) {
+        setGeometry(geometry);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), m_page);
+        if (m_border.isValid()) {
+            painter.setPen(m_border);
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
         painter.setPen(QColor(20, 20, 24));
         QFont font(u"DejaVu Sans"_s);
-        font.setPixelSize(22);
-        painter.setFont(font);
-        painter.drawText(30, 50, u"Buy milk and eggs"_s);
-        font.setPixelSize(15);
-        painter.setFont(font);
-        painter.drawText(30, 90, u"Call the bakery before noon"_s);
+        for (const ShownLine& line : m_lines) {
+            font.setPixelSize(line.pixelSize);
+            painter.setFont(font);
+            painter.drawText(line.at, line.text);
+        }
     }
+
+private:
+    QColor m_page;
+    QColor m_border;
+    QList<ShownLine> m_lines;
 };
 
 // Runs xdotool once per step, one after another, while the event loop goes on.
@@ -110,7 +128,12 @@ protected:
     }
 
     static TesseractTextRecognizer* recognizer;
-    TextWindow textWindow;
+    // Two lines of text on white, in the top-left part of the screen.
+    TextWindow textWindow{
+        QRect(100, 100, 600, 150),
+        Qt::white,
+        QColor(),
+        {{u"Buy milk and eggs"_s, 22, {30, 50}}, {u"Call the bakery before noon"_s, 15, {30, 90}}}};
     QTemporaryDir folder;
     QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
     QtScheduler scheduler;
@@ -132,6 +155,23 @@ TEST_F(CaptureEndToEndTest, DragOverTextCapturesItAsATask) {
     EXPECT_EQ(outcome->capturedText()->title(), u"Buy milk and eggs"_s);
     EXPECT_EQ(outcome->capturedText()->note(), u"Call the bakery before noon"_s);
     EXPECT_TRUE(log.entries.isEmpty());
+}
+
+TEST_F(CaptureEndToEndTest, SmallTextBesideAWindowBorderIsReadWithoutTheBorder) {
+    // Small text in a panel with a dark border, below the other window.
+    TextWindow smallText{
+        QRect(100, 300, 260, 44),
+        QColor(246, 245, 244),
+        QColor(46, 52, 64),
+        {{u"Renew passport by Friday"_s, 11, {3, 17}}, {u"Call 555-8142 at 9:38"_s, 9, {3, 34}}}};
+    smallText.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&smallText));
+    // From the panel's left border, just below its top one.
+    const std::optional<Outcome> outcome = captureWhile({waitForOverlay, dragging({100, 302}, {355, 342})});
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->outcomeCase(), Outcome::Case::captured);
+    EXPECT_EQ(outcome->capturedText()->title(), u"Renew passport by Friday"_s);
+    EXPECT_EQ(outcome->capturedText()->note(), u"Call 555-8142 at 9:38"_s);
 }
 
 TEST_F(CaptureEndToEndTest, EscapeOrATinyDragCancels) {

@@ -4,9 +4,9 @@
 #include <QRect>
 #include <QRectF>
 
-// A screen image made the way text recognition reads best: dark letters on a light page, lines some 40
-// pixels tall, a margin of blank page all round. Screen text is often light on dark, and usually half the
-// size the recognizer was trained on.
+// A screen image made the way text recognition reads best: dark letters on a light page, lines some 23
+// pixels tall, no window border along its edges, a margin of blank page all round. Screen text is often light
+// on dark, and usually smaller than the recognizer was trained on.
 class PreparedTextImage {
 public:
     explicit PreparedTextImage(const QImage& source);
@@ -19,6 +19,9 @@ public:
     // A box of the prepared image as a rectangle of the source image normalised to 0...1, origin at the
     // bottom-left, y up.
     QRectF normalizedBox(const QRect& box) const;
+
+    // How much lines whose tallest letters stand `lineHeight` pixels above their baseline are enlarged.
+    static qreal enlargementFor(int lineHeight);
 
     static constexpr int margin = 10;
 

@@ -92,8 +92,9 @@ bool TesseractTextRecognizer::loadEngine() {
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
     if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
         return false;
-    // A snippet is one block of text, not a page with columns, headers and pictures.
-    engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    // A snippet is one column of text, not a page with columns, headers and pictures. Taken as one uniform
+    // block instead, small lines set tight run together: a title is read into the line below it.
+    engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
     // Without this the engine writes its diagnostics to standard error.
     engine->SetVariable("debug_file", "/dev/null");
     m_engine = std::move(engine);
