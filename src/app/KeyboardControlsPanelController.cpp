@@ -1,7 +1,7 @@
 #include "app/KeyboardControlsPanelController.h"
 
 #include "app/SmallWindow.h"
-#include "panel/PanelKeyMap.h"
+#include "panel/PanelCommandTable.h"
 #include "panel/PanelStyle.h"
 
 #include <QApplication>
@@ -163,10 +163,10 @@ KeyboardControlsPanelController::sections(const GlobalShortcutStatus& globalHotK
          {globalRow(globalHotKey, QStringLiteral("Show or hide the Vesk panel")),
           globalRow(screenCaptureHotKey, QStringLiteral("Capture screen text as a new item"))}}};
     // The key map's own App section goes on under the global shortcuts.
-    for (const PanelKeyMap::ReferenceSection& section : PanelKeyMap::reference()) {
+    for (const PanelCommandTable::ReferenceSection& section : PanelCommandTable::reference()) {
         if (section.title != result.last().title)
             result.append({section.title, {}});
-        for (const PanelKeyMap::ReferenceRow& row : section.rows)
+        for (const PanelCommandTable::ReferenceRow& row : section.rows)
             result.last().rows.append({row.keys, row.description});
     }
     return result;

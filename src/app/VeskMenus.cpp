@@ -2,6 +2,7 @@
 
 #include "app/AppController.h"
 #include "core/session/SessionController.h"
+#include "panel/PanelCommandTable.h"
 #include "panel/PanelKeyMap.h"
 #include "panel/TabGroupWindow.h"
 
@@ -15,6 +16,30 @@
 #include <QMenuBar>
 #include <QTextEdit>
 
+namespace {
+
+// A text field's own edit command.
+template <typename Field> void performOn(Field& field, PanelCommand id) {
+    switch (id) {
+    case PanelCommand::undo:
+        return field.undo();
+    case PanelCommand::redo:
+        return field.redo();
+    case PanelCommand::cut:
+        return field.cut();
+    case PanelCommand::copy:
+        return field.copy();
+    case PanelCommand::paste:
+        return field.paste();
+    case PanelCommand::selectAll:
+        return field.selectAll();
+    default:
+        return;
+    }
+}
+
+} // namespace
+
 VeskMenus::VeskMenus(AppController& appController, QObject* parent)
     : QObject(parent), m_appController(appController) {
     const auto key = PanelKeyMap::shortcut;
@@ -23,14 +48,6 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
     const auto onSession = [session](auto operation) {
         return [session, operation] {
             if (SessionController* active = session())
-                operation(*active);
-        };
-    };
-    const auto editing = [this](const char* slot, auto operation) {
-        return [this, slot, operation] {
-            if (usesTextEditingClipboardActions())
-                performFirstResponderAction(slot);
-            else if (SessionController* active = m_appController.activeSessionController())
                 operation(*active);
         };
     };
@@ -50,35 +67,18 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
     // Leaves at once: asking the windows to close first would close documents, which would then not
     // reopen at the next start. Every change is already saved.
     m_quit = makeAction(QStringLiteral("Quit"), key(PanelCommand::quit), [] { QCoreApplication::exit(0); });
-    m_undo = makeAction(QStringLiteral("Undo"), key(PanelCommand::undo),
-                        editing("undo", [](SessionController& s) { s.undo(); }));
-    m_redo = makeAction(QStringLiteral("Redo"), key(PanelCommand::redo),
-                        editing("redo", [](SessionController& s) { s.redo(); }));
-    m_cut = makeAction(QStringLiteral("Cut"), key(PanelCommand::cut),
-                       editing("cut", [](SessionController& s) { s.cutSelectedItemToPasteboard(); }));
-    m_copy = makeAction(QStringLiteral("Copy"), key(PanelCommand::copy),
-                        editing("copy", [](SessionController& s) { s.copySelectedItemToPasteboard(); }));
-    m_paste = makeAction(QStringLiteral("Paste"), key(PanelCommand::paste),
-                         editing("paste", [](SessionController& s) { s.pasteItemFromPasteboard(); }));
+    m_undo = makeListAction(PanelCommand::undo);
+    m_redo = makeListAction(PanelCommand::redo);
+    m_cut = makeListAction(PanelCommand::cut);
+    m_copy = makeListAction(PanelCommand::copy);
+    m_paste = makeListAction(PanelCommand::paste);
     m_selectAll = makeAction(QStringLiteral("Select All"), key(PanelCommand::selectAll),
-                             [this] { performFirstResponderAction("selectAll"); });
-    m_moveToNext = makeAction(QStringLiteral("Move to Next"), key(PanelCommand::moveToNextOrPending),
-                              onSession([](SessionController& s) { s.moveSelectedItemToNext(); }));
-    m_moveToPending = makeAction(QStringLiteral("Move to Pending"), key(PanelCommand::moveToNextOrPending),
-                                 onSession([](SessionController& s) { s.moveSelectedItemToPending(); }));
-    m_primarySpaceMove = makeAction(QStringLiteral("Move to Done"), key(PanelCommand::toggleCompletion),
-                                    onSession([](SessionController& s) {
-                                        if (s.commandSelectedTaskSection() == TaskSection::completed)
-                                            s.moveSelectedItemToPending();
-                                        else
-                                            s.moveSelectedItemToDone();
-                                    }));
-    m_moveItemUp = makeAction(QStringLiteral("Move Item Up"), key(PanelCommand::moveItemUp),
-                              onSession([](SessionController& s) { s.moveSelectedItemUp(); }));
-    m_moveItemDown = makeAction(QStringLiteral("Move Item Down"), key(PanelCommand::moveItemDown),
-                                onSession([](SessionController& s) { s.moveSelectedItemDown(); }));
-    m_openLink = makeAction(QStringLiteral("Open Link"), key(PanelCommand::openLink),
-                            onSession([](SessionController& s) { s.openFirstLinkForSelectedItem(); }));
+                             [] { performOnFocusedTextField(PanelCommand::selectAll); });
+    m_moveToNextOrPending = makeListAction(PanelCommand::moveToNextOrPending);
+    m_primarySpaceMove = makeListAction(PanelCommand::toggleCompletion);
+    m_moveItemUp = makeListAction(PanelCommand::moveItemUp);
+    m_moveItemDown = makeListAction(PanelCommand::moveItemDown);
+    m_openLink = makeListAction(PanelCommand::openLink);
     m_showKeyboardControls =
         makeAction(QStringLiteral("Show Keyboard Controls"), key(PanelCommand::toggleKeyboardControls),
                    [&app] { app.toggleKeyboardControls(); });
@@ -97,6 +97,20 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &VeskMenus::refresh,
             Qt::QueuedConnection);
     refresh();
+}
+
+// A command of the table on the active list's session; one that edits text is the focused field's while
+// text is being edited.
+QAction* VeskMenus::makeListAction(PanelCommand id) {
+    const PanelCommandTable::Command& command = PanelCommandTable::command(id);
+    QAction* action = makeAction(command.title(nullptr), PanelKeyMap::shortcut(id), [this, &command] {
+        if (command.editsText && usesTextEditingClipboardActions())
+            performOnFocusedTextField(command.id);
+        else if (SessionController* active = m_appController.activeSessionController())
+            command.trigger(*active);
+    });
+    m_listActions.append({action, &command});
+    return action;
 }
 
 QAction* VeskMenus::makeAction(const QString& title, const QKeySequence& shortcut,
@@ -159,7 +173,7 @@ QMenuBar* VeskMenus::makeMenuBar(QWidget* window) {
     edit->addSeparator();
     edit->addAction(m_selectAll);
     edit->addSeparator();
-    edit->addActions({m_moveToNext, m_moveToPending, m_primarySpaceMove});
+    edit->addActions({m_moveToNextOrPending, m_primarySpaceMove});
     edit->addSeparator();
     edit->addActions({m_moveItemUp, m_moveItemDown});
     edit->addSeparator();
@@ -197,10 +211,12 @@ bool VeskMenus::usesTextEditingClipboardActions() const {
 }
 
 // The edit commands go to the focused text field while text is being edited.
-void VeskMenus::performFirstResponderAction(const char* slot) {
-    if (QWidget* focus = QApplication::focusWidget();
-        focus && (qobject_cast<QTextEdit*>(focus) || qobject_cast<QLineEdit*>(focus)))
-        QMetaObject::invokeMethod(focus, slot);
+void VeskMenus::performOnFocusedTextField(PanelCommand id) {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        performOn(*text, id);
+    else if (auto* line = qobject_cast<QLineEdit*>(focus))
+        performOn(*line, id);
 }
 
 void VeskMenus::performCloseWindow() {
@@ -214,28 +230,18 @@ void VeskMenus::refresh() {
     const SessionController* session = app.activeSessionController();
     const bool textEditing = usesTextEditingClipboardActions();
     const bool hasFile = app.hasCurrentFile();
-    const auto section = session ? session->commandSelectedTaskSection() : std::nullopt;
 
     m_newItem->setEnabled(document && document->canCreateNewItem());
     m_newItemFromClipboard->setEnabled(app.canCreateTaskFromClipboard());
     m_captureText->setEnabled(app.canCaptureTaskFromScreen());
     m_showInFileManager->setEnabled(app.activeFileURL().has_value());
     m_close->setEnabled(QApplication::activeWindow() != nullptr);
-    m_undo->setEnabled(textEditing ? hasFile : session && session->canUndo());
-    m_redo->setEnabled(textEditing ? hasFile : session && session->canRedo());
-    m_cut->setEnabled(textEditing ? hasFile : session && session->canCutSelectedItem());
-    m_copy->setEnabled(textEditing ? hasFile : session && session->canCopySelectedItem());
-    m_paste->setEnabled(textEditing ? hasFile : session && session->canPasteItemFromClipboard());
+    for (const auto& [action, command] : m_listActions) {
+        action->setText(command->title(session));
+        action->setVisible(command->offered(session));
+        action->setEnabled(textEditing && command->editsText ? hasFile : command->enabled(session));
+    }
     m_selectAll->setEnabled(textEditing && hasFile);
-    m_moveToNext->setVisible(session && session->canMoveSelectedItemToNext());
-    m_moveToPending->setVisible(section == TaskSection::working);
-    const bool inDone = section == TaskSection::completed;
-    m_primarySpaceMove->setText(inDone ? QStringLiteral("Move to Pending") : QStringLiteral("Move to Done"));
-    m_primarySpaceMove->setEnabled(
-        session && (inDone ? session->canMoveSelectedItemToPending() : session->canMoveSelectedItemToDone()));
-    m_moveItemUp->setEnabled(session && session->canMoveSelectedItemUpInSection());
-    m_moveItemDown->setEnabled(session && session->canMoveSelectedItemDownInSection());
-    m_openLink->setEnabled(session && session->canOpenFirstLinkForSelectedItem());
     m_showPreviousTab->setEnabled(document != nullptr);
     m_showNextTab->setEnabled(document != nullptr);
 }

@@ -10,6 +10,9 @@ class QMenuBar;
 class QWidget;
 class TabGroupWindow;
 enum class PanelCommand;
+namespace PanelCommandTable {
+struct Command;
+}
 
 // The program's menu commands, one set of actions shared by the menu bar of every top-level window. Titles,
 // presence and enablement are worked out again after every change the shell reports, so a disabled
@@ -33,15 +36,18 @@ signals:
 
 private:
     QAction* makeAction(const QString& title, const QKeySequence& shortcut, std::function<void()> trigger);
+    QAction* makeListAction(PanelCommand id);
     QMenuBar* makeMenuBar(QWidget* window);
     void fillOpenRecentMenu(QMenu* menu);
     bool usesTextEditingClipboardActions() const;
-    void performFirstResponderAction(const char* slot);
+    static void performOnFocusedTextField(PanelCommand id);
     void performCloseWindow();
     QAction* makeTabAction(const QString& title, PanelCommand command, void (TabGroupWindow::*select)());
 
     AppController& m_appController;
     QList<QAction*> m_actions;
+    // The actions made from the command table, with their commands.
+    QList<std::pair<QAction*, const PanelCommandTable::Command*>> m_listActions;
     QAction* m_newItem;
     QAction* m_newItemFromClipboard;
     QAction* m_captureText;
@@ -56,8 +62,7 @@ private:
     QAction* m_copy;
     QAction* m_paste;
     QAction* m_selectAll;
-    QAction* m_moveToNext;
-    QAction* m_moveToPending;
+    QAction* m_moveToNextOrPending;
     QAction* m_primarySpaceMove;
     QAction* m_moveItemUp;
     QAction* m_moveItemDown;

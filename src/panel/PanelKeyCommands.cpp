@@ -3,6 +3,7 @@
 
 #include "core/session/SessionController.h"
 #include "panel/GrowingTextView.h"
+#include "panel/PanelCommandTable.h"
 #include "panel/PanelKeyMap.h"
 #include "panel/ShellCommands.h"
 #include "panel/TabGroupWindow.h"
@@ -120,9 +121,10 @@ std::optional<PanelKeyCommands::Action> PanelKeyCommands::commandAction(PanelCom
         return [&session] { session.deleteSelectedItem(); };
     case PanelCommand::moveToNextOrPending:
         return [&session] {
-            if (session.canMoveSelectedItemToNext())
+            const auto destination = PanelCommandTable::nextOrPendingDestination(session);
+            if (destination == TaskSection::working)
                 session.moveSelectedItemToNext();
-            else if (session.canMoveSelectedItemToPending())
+            else if (destination == TaskSection::inbox && session.canMoveSelectedItemToPending())
                 session.moveSelectedItemToPending();
         };
     case PanelCommand::openLink:

@@ -36,42 +36,6 @@ QKeySequence sequence(const Entry& entry) {
     return QKeySequence(QKeyCombination(named, entry.key == Qt::Key_Backtab ? Qt::Key_Tab : entry.key));
 }
 
-QString keyName(const Entry& entry) {
-    QString name = sequence(entry).toString(QKeySequence::NativeText);
-    if (entry.key == Qt::Key_Up || entry.key == Qt::Key_Down)
-        name = name.section(u'+', 0, -2, QString::SectionIncludeTrailingSep) +
-               (entry.key == Qt::Key_Up ? u'↑' : u'↓');
-    return name;
-}
-
-// What the panel's shortcut column holds on one line.
-constexpr qsizetype keysLineLength = 16;
-
-// A command's keys, the keypad's Enter aside (it is the twin of Return): keys alike in holding Control or
-// not share a row, "J or ↓", while they fit the shortcut column, so that the descriptions keep their width.
-QStringList keyLines(PanelCommand command) {
-    QStringList lines;
-    std::optional<bool> lastHeldControl;
-    for (const Entry& entry : entries()) {
-        if (entry.command != command || entry.key == Qt::Key_Enter)
-            continue;
-        const QString name = keyName(entry);
-        const bool heldControl = entry.modifiers.testFlag(Qt::ControlModifier);
-        const QString joined = lines.isEmpty() ? QString() : lines.last() + QStringLiteral(" or ") + name;
-        if (lastHeldControl == heldControl && joined.size() <= keysLineLength)
-            lines.last() = joined;
-        else
-            lines.append(name);
-        lastHeldControl = heldControl;
-    }
-    return lines;
-}
-
-struct Description {
-    PanelCommand command;
-    const char* text;
-};
-
 } // namespace
 
 const QList<Entry>& entries() {
@@ -150,6 +114,14 @@ QKeySequence shortcut(PanelCommand command) {
     return {};
 }
 
+QString keyName(const Entry& entry) {
+    QString name = sequence(entry).toString(QKeySequence::NativeText);
+    if (entry.key == Qt::Key_Up || entry.key == Qt::Key_Down)
+        name = name.section(u'+', 0, -2, QString::SectionIncludeTrailingSep) +
+               (entry.key == Qt::Key_Up ? u'↑' : u'↓');
+    return name;
+}
+
 QList<QKeySequence> controlShortcuts(PanelCommand command) {
     QList<QKeySequence> sequences;
     for (const Entry& entry : entries()) {
@@ -157,50 +129,6 @@ QList<QKeySequence> controlShortcuts(PanelCommand command) {
             sequences.append(sequence(entry));
     }
     return sequences;
-}
-
-QList<ReferenceSection> reference() {
-    using enum PanelCommand;
-    static const QList<std::pair<const char*, QList<Description>>> sections = {
-        {"App",
-         {{newItemFromClipboard, "Create a new item from clipboard text or image"},
-          {toggleKeyboardControls, "Show keyboard controls"}}},
-        {"Navigation",
-         {{focusSearchField, "Focus search"},
-          {selectNextRow, "Move selection down"},
-          {selectPreviousRow, "Move selection up"},
-          {selectPreviousTab, "Previous tab"},
-          {selectNextTab, "Next tab"}}},
-        {"Items",
-         {{newItem, "New item"},
-          {editSelectedItem, "Edit selected item"},
-          {toggleCompletion, "Move selected item to Done or Pending"},
-          {moveToNextOrPending, "Move selected item to Next or Pending"},
-          {openLink, "Open the first link in the selected item"},
-          {deleteSelectedItem, "Delete selected item"},
-          {moveItemDown, "Move selected item down"},
-          {moveItemUp, "Move selected item up"},
-          {undo, "Undo, or undo typing while editing"},
-          {redo, "Redo, or redo typing while editing"},
-          {cut, "Cut the selected item, or text while editing"},
-          {copy, "Copy the selected item, or text while editing"},
-          {paste, "Paste a new item, or text while editing"}}},
-        {"Editing",
-         {{submitText, "Add the new item, or save the edited one"},
-          {breakLine, "Start a new line: the lines after the first are the note"},
-          {cancelTextEntry, "Stop editing without saving"},
-          {selectAll, "Select all text"}}},
-    };
-    QList<ReferenceSection> result;
-    for (const auto& [title, descriptions] : sections) {
-        ReferenceSection section{QString::fromUtf8(title), {}};
-        for (const Description& description : descriptions) {
-            for (const QString& keys : keyLines(description.command))
-                section.rows.append({description.command, keys, QString::fromUtf8(description.text)});
-        }
-        result.append(section);
-    }
-    return result;
 }
 
 } // namespace PanelKeyMap

@@ -77,18 +77,7 @@ QKeySequence shortcut(PanelCommand command);
 // A command's keys held with Control, which act wherever the focus is in a window, as menu shortcuts.
 QList<QKeySequence> controlShortcuts(PanelCommand command);
 
-// The keyboard-controls panel's rows: every command a window's keys carry out, under its section, with its
-// keys as the menus name them (a command with many keys takes several rows). The application's own commands
-// are left to the menus, which show their keys.
-struct ReferenceRow {
-    PanelCommand command;
-    QString keys;
-    QString description;
-};
-struct ReferenceSection {
-    QString title;
-    QList<ReferenceRow> rows;
-};
-QList<ReferenceSection> reference();
+// A key as the menus name it, with arrows for the arrow keys.
+QString keyName(const Entry& entry);
 
 } // namespace PanelKeyMap

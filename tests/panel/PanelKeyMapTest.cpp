@@ -1,6 +1,8 @@
 // Which command a key press stands for, and the shortcuts the menus show for them.
 #include "panel/PanelKeyMap.h"
 
+#include "panel/PanelCommandTable.h"
+
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ TEST(PanelKeyMapTest, TheReferenceListsEveryCommandOfTheWindows) {
     using enum PanelCommand;
     const QSet<PanelCommand> menusOwn = {newFile, open, close, quit, showSettings};
     QList<PanelCommand> listed;
-    for (const auto& section : PanelKeyMap::reference()) {
+    for (const auto& section : PanelCommandTable::reference()) {
         for (const auto& row : section.rows)
             listed.append(row.command);
     }

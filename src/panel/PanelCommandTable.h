@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/session/TaskSection.h"
+#include "panel/PanelKeyMap.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SessionController;
+
+// The commands of the program's windows, written once, by the id the key map gives their keys: the line each
+// has in the keyboard controls, and for those the menus offer on the active list, the item's title, when it
+// is offered and enabled, and what it does to the list's session. The menu bar and the keyboard controls are
+// made from it.
+namespace PanelCommandTable {
+
+struct Command {
+    PanelCommand id;
+    // The keyboard controls' section and line; the application's own commands have none, the menus show
+    // their keys.
+    QString section;
+    QString description;
+    // A menu item on the active list's session, none without a document; without `trigger`, the menus leave
+    // the command alone.
+    std::function<QString(const SessionController*)> title = nullptr;
+    std::function<bool(const SessionController*)> offered = nullptr;
+    std::function<bool(const SessionController*)> enabled = nullptr;
+    std::function<void(SessionController&)> trigger = nullptr;
+    // While text is entered, the open editor's own command instead.
+    bool editsText = false;
+};
+
+const QList<Command>& commands();
+// A command of a list or its editors.
+const Command& command(PanelCommand id);
+
+// Where `t` moves the selected task, Next or Pending; none when it moves nothing.
+std::optional<TaskSection> nextOrPendingDestination(const SessionController& session);
+
+// The keyboard-controls panel's rows: every command a window's keys carry out, under its section, with its
+// keys as the menus name them (a command with many keys takes several rows).
+struct ReferenceRow {
+    PanelCommand command;
+    QString keys;
+    QString description;
+};
+struct ReferenceSection {
+    QString title;
+    QList<ReferenceRow> rows;
+};
+QList<ReferenceSection> reference();
+
+} // namespace PanelCommandTable
