@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -34,18 +35,29 @@ double seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-void BM_CommittedChange(benchmark::State& state) {
-    TestDesktop desktop;
+QString writtenList(const TestDesktop& desktop, int tasks) {
     const QString path = desktop.folder.filePath(QStringLiteral("List.vesk"));
-    const QByteArray list = realisticList(int(state.range(0)));
     QFile out(path);
     out.open(QIODevice::WriteOnly);
-    out.write(list);
-    out.close();
-    VeskDocumentController controller(desktop.documentServices());
+    out.write(realisticList(tasks));
+    return path;
+}
+
+// A list opened as at start-up, the program then idle for a while, and its first Pending task selected.
+void openList(VeskDocumentController& controller, TestDesktop& desktop, const QString& path) {
     controller.loadRecognizedDocument(path, false);
+    desktop.scheduler.advanceBy(std::chrono::seconds(5));
     SessionController& session = controller.sessionController();
     session.select(SessionSelection::task(session.itemIDs(TaskSection::inbox).first()));
+}
+
+void BM_CommittedChange(benchmark::State& state) {
+    TestDesktop desktop;
+    const QString path = writtenList(desktop, int(state.range(0)));
+    QFile out(path);
+    VeskDocumentController controller(desktop.documentServices());
+    openList(controller, desktop, path);
+    SessionController& session = controller.sessionController();
     const QByteArray folder = QFile::encodeName(desktop.folder.path());
     const QByteArray rawPath = folder + "/Raw.vesk";
     double changeSeconds = 0;
@@ -70,6 +82,37 @@ void BM_CommittedChange(benchmark::State& state) {
         state.SkipWithError("the list left sync after its own saves");
 }
 BENCHMARK(BM_CommittedChange)
+    ->ArgName("tasks")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The first change after a list is opened against the one after it (the counter "vs_later_change").
+void BM_FirstCommittedChangeAfterOpening(benchmark::State& state) {
+    TestDesktop desktop;
+    const QString path = writtenList(desktop, int(state.range(0)));
+    double firstSeconds = 0;
+    double laterSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto controller = std::make_unique<VeskDocumentController>(desktop.documentServices());
+        openList(*controller, desktop, path);
+        SessionController& session = controller->sessionController();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        session.moveSelectedItemDown();
+        const auto firstDone = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        session.moveSelectedItemUp();
+        laterSeconds += seconds(std::chrono::steady_clock::now() - firstDone);
+        firstSeconds += seconds(firstDone - start);
+        controller.reset();
+        state.ResumeTiming();
+    }
+    state.counters["vs_later_change"] = firstSeconds / laterSeconds;
+}
+BENCHMARK(BM_FirstCommittedChangeAfterOpening)
     ->ArgName("tasks")
     ->Arg(1'000)
     ->Arg(10'000)

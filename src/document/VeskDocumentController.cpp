@@ -28,6 +28,9 @@ const QString keptByInterruptedSave =
                    "Restore writes that copy back to the file.");
 const QString restore = QStringLiteral("Restore");
 const QString cancel = QStringLiteral("Cancel");
+// Longer than a long list takes to be shown after it is loaded, so that making its file text ahead does not
+// hold the window back.
+constexpr std::chrono::milliseconds fileTextPreparationDelay{1000};
 
 QString unwritableDescription(FileAttributes::WriteRefusal refusal) {
     switch (refusal) {
@@ -65,7 +68,8 @@ VeskDocumentController::VeskDocumentController(const Services& services,
       m_documentService(documentService.value_or(DocumentService())),
       m_securityScopedAccess(services.securityScopedAccess), m_filePresenters(services.filePresenters),
       m_alerts(services.alerts), m_filePanels(services.filePanels),
-      m_sessionController(services.scheduler, services.pasteboard, services.linkOpener) {
+      m_sessionController(services.scheduler, services.pasteboard, services.linkOpener),
+      m_scheduler(services.scheduler) {
     QPointer<VeskDocumentController> self(this);
     m_sessionController.onCommittedChange = [self] {
         if (self)
@@ -107,7 +111,7 @@ void VeskDocumentController::offerTextKeptByInterruptedSave(const QString& path)
 void VeskDocumentController::loadRecognizedDocument(const QString& path, bool keepingExistingAccess) {
     offerTextKeptByInterruptedSave(path);
     const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-    m_sessionController.load(snapshot.document);
+    loadSession(snapshot.document);
     applyPersistedSnapshot(snapshot.bytes, path);
     updateCurrentFileURL(path, keepingExistingAccess);
 }
@@ -116,13 +120,22 @@ void VeskDocumentController::createNewDocument(const QString& path) {
     const DocumentService::TemplateDocument newFile = m_documentService.loadBundledTemplateDocument();
     const QByteArray bytes = newFile.contents.toUtf8();
     const FileIdentity saved = m_documentService.save(bytes, path);
-    m_sessionController.load(newFile.document);
+    loadSession(newFile.document);
     applyPersistedSnapshot(bytes, path, saved);
     updateCurrentFileURL(path, false);
 }
 
 void VeskDocumentController::presentErrorAlert(const QString& message) {
     m_alerts.runModal({fileProblemTitle, message, {}});
+}
+
+// The first save after a load writes every task of the file text again, which takes a long list's first
+// change far longer than later ones. That text is made ahead instead, once the list has had time to be shown.
+void VeskDocumentController::loadSession(const DocumentService::VeskDocument& document) {
+    m_sessionController.load(document);
+    m_fileTextPreparation.cancel();
+    m_fileTextPreparation = m_scheduler.after(fileTextPreparationDelay, this,
+                                              [this] { m_fileText.bytes(m_sessionController.lists()); });
 }
 
 // The file now holds the session's lists as they are.
@@ -199,7 +212,7 @@ FileIdentity VeskDocumentController::prepareForSave(const QString& path) {
     if (hasLocalSessionDivergence())
         throw FileAccessError(FileAccessError::Case::conflict, wontOverwrite);
     const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-    m_sessionController.load(snapshot.document);
+    loadSession(snapshot.document);
     applyPersistedSnapshot(snapshot.bytes, path);
     return file.identity;
 }

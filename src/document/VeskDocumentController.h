@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Scheduler.h"
 #include "core/UserFacingError.h"
 #include "core/document/DocumentService.h"
 #include "core/session/SessionController.h"
@@ -17,7 +18,6 @@ class FilePresenters;
 class LinkOpener;
 class Pasteboard;
 class PresentedFileObserver;
-class Scheduler;
 class SecurityScopedAccess;
 
 // Stands behind one document window: owns its session, knows its file, writes the whole file after every
@@ -120,6 +120,7 @@ private:
     // Loading and saving.
     void saveCurrentSessionIfPossible();
     FileIdentity prepareForSave(const QString& path);
+    void loadSession(const DocumentService::VeskDocument& document);
     void applyPersistedSnapshot(const QByteArray& bytes, const QString& path);
     void applyPersistedSnapshot(const QByteArray& bytes, const QString& path,
                                 const std::optional<FileIdentity>& identity);
@@ -169,6 +170,8 @@ private:
     std::optional<SessionLists> m_lastPersistedLists;
     std::optional<QByteArray> m_lastPersistedBytes;
     SessionFileText m_fileText;
+    Scheduler& m_scheduler;
+    Scheduler::Handle m_fileTextPreparation;
     // The file as the last save or load left it; a file that still has it changed in nobody's hands since.
     std::optional<FileIdentity> m_lastPersistedIdentity;
     bool m_isPresentingRecoveryAlert = false;

@@ -129,7 +129,7 @@ void VeskDocumentController::resolveExternalChangesIfNeeded() {
         }
         transition(SyncState::externallyModifiedReloadable);
         const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-        m_sessionController.load(snapshot.document);
+        loadSession(snapshot.document);
         applyPersistedSnapshot(snapshot.bytes, path);
     } catch (const UserFacingError& error) {
         handleExternalResolutionFailure(error);
@@ -235,7 +235,7 @@ void VeskDocumentController::reloadFromDiskDiscardingCurrentSession() {
     const QString path = *m_selectedFileURL;
     try {
         const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-        m_sessionController.load(snapshot.document);
+        loadSession(snapshot.document);
         applyPersistedSnapshot(snapshot.bytes, path);
     } catch (const UserFacingError& error) {
         transition(SyncState::unavailable);
@@ -256,7 +256,7 @@ void VeskDocumentController::saveRecoveryDocumentToNewFile() {
         presentErrorAlert(error.description());
         return;
     }
-    m_sessionController.load(document);
+    loadSession(document);
     applyPersistedSnapshot(bytes, *path, saved);
     updateCurrentFileURL(*path, false);
 }
