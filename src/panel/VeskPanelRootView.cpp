@@ -31,7 +31,6 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
-    qApp->installEventFilter(this);
     viewport()->setBackgroundRole(QPalette::Window);
     setFocusPolicy(Qt::StrongFocus);
     observeSession();
@@ -59,7 +58,6 @@ VeskPanelRootView::~VeskPanelRootView() {
     for (const QObject* part : std::initializer_list<const QObject*>{
              &m_session.taskList(), &m_session.listSession(), &m_session.timedMoves()})
         part->disconnect(this);
-    qApp->removeEventFilter(this);
 }
 
 // MARK: - Observing the session

@@ -2,7 +2,6 @@
 #include "core/session/SessionController.h"
 #include "panel/VeskPanelRootView.h"
 
-#include <QEvent>
 #include <QMenu>
 
 void VeskPanelRootView::addMenuItem(QMenu& menu, const QString& title, bool enabled,
@@ -19,6 +18,11 @@ void VeskPanelRootView::addMenuItem(QMenu& menu, const QString& title, bool enab
 
 std::unique_ptr<QMenu> VeskPanelRootView::taskContextMenu(const QUuid& id) {
     auto menu = std::make_unique<QMenu>(this);
+    // Its closing ends the outline of its target.
+    connect(menu.get(), &QMenu::aboutToHide, this, [this] {
+        m_contextMenuTargetItemID.reset();
+        viewport()->update();
+    });
     SessionController& session = m_session;
     const auto addMove = [&](TaskSection destination) {
         switch (destination) {
@@ -74,13 +78,4 @@ void VeskPanelRootView::openContextMenu(const QUuid& id, const QPoint& globalPos
     handleContextMenuPress(id);
     const std::unique_ptr<QMenu> menu = taskContextMenu(id);
     menu->exec(globalPosition);
-}
-
-bool VeskPanelRootView::eventFilter(QObject* watched, QEvent* event) {
-    // Closing any menu of the application ends the context-menu target outline.
-    if (event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched) && m_contextMenuTargetItemID) {
-        m_contextMenuTargetItemID.reset();
-        viewport()->update();
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
 }

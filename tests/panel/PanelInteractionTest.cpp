@@ -262,14 +262,13 @@ TEST_F(PanelInteractionTest, ContextMenuOffersTheSectionMovesAndFollowsThePredic
     EXPECT_EQ(view->contextMenuTargetItemID(), std::nullopt);
 }
 
-TEST_F(PanelInteractionTest, ClosingAnyMenuRemovesTheOutline) {
+TEST_F(PanelInteractionTest, ClosingTheContextMenuRemovesTheOutline) {
     OpenDocument& doc = showWork();
     VeskPanelRootView* view = doc.panel->rootView();
     view->handleContextMenuPress(idOf(doc, "P1"));
-    QMenu other;
-    other.addAction("x");
-    other.show();
-    other.hide();
+    const auto menu = view->taskContextMenu(idOf(doc, "P1"));
+    menu->show();
+    menu->hide();
     EXPECT_EQ(view->contextMenuTargetItemID(), std::nullopt);
 }
 
