@@ -102,7 +102,7 @@ VeskMenus::VeskMenus(AppController& appController, QObject* parent)
 // A command of the table on the active list's session; one that edits text is the focused field's while
 // text is being edited.
 QAction* VeskMenus::makeListAction(PanelCommand id) {
-    const PanelCommandTable::Command& command = PanelCommandTable::command(id);
+    const PanelCommandTable::Command& command = *PanelCommandTable::command(id);
     QAction* action = makeAction(command.title(nullptr), PanelKeyMap::shortcut(id), [this, &command] {
         if (command.editsText && usesTextEditingClipboardActions())
             performOnFocusedTextField(command.id);

@@ -2,6 +2,8 @@
 
 #include "core/session/SessionController.h"
 
+#include <algorithm>
+
 namespace PanelCommandTable {
 
 namespace {
@@ -155,9 +157,10 @@ const QList<Command>& commands() {
     return table;
 }
 
-const Command& command(PanelCommand id) {
+const Command* command(PanelCommand id) {
     const QList<Command>& table = commands();
-    return *std::find_if(table.begin(), table.end(), [id](const Command& c) { return c.id == id; });
+    const auto found = std::ranges::find(table, id, &Command::id);
+    return found == table.end() ? nullptr : &*found;
 }
 
 QList<ReferenceSection> reference() {

@@ -33,8 +33,8 @@ struct Command {
 };
 
 const QList<Command>& commands();
-// A command of a list or its editors.
-const Command& command(PanelCommand id);
+// A command of a list or its editors; none for the application's own.
+const Command* command(PanelCommand id);
 
 // Where `t` moves the selected task, Next or Pending; none when it moves nothing.
 std::optional<TaskSection> nextOrPendingDestination(const SessionController& session);

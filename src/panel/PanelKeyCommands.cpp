@@ -16,17 +16,8 @@ namespace {
 constexpr double burstWindow = 0.28;
 
 bool isTextEditingCommand(PanelCommand command) {
-    switch (command) {
-    case PanelCommand::undo:
-    case PanelCommand::redo:
-    case PanelCommand::selectAll:
-    case PanelCommand::cut:
-    case PanelCommand::copy:
-    case PanelCommand::paste:
-        return true;
-    default:
-        return false;
-    }
+    const PanelCommandTable::Command* found = PanelCommandTable::command(command);
+    return found && found->editsText;
 }
 
 } // namespace
@@ -96,15 +87,13 @@ std::optional<PanelKeyCommands::Action> PanelKeyCommands::commandAction(PanelCom
     SessionController& session = m_session;
     switch (command) {
     case PanelCommand::undo:
-        return [&session] { session.undo(); };
     case PanelCommand::redo:
-        return [&session] { session.redo(); };
+    case PanelCommand::moveItemUp:
+    case PanelCommand::moveItemDown:
+    case PanelCommand::openLink:
+        return tableAction(command);
     case PanelCommand::focusSearchField:
         return [this] { m_list.requestSearchFieldFocus(); };
-    case PanelCommand::moveItemUp:
-        return [&session] { session.moveSelectedItemUp(); };
-    case PanelCommand::moveItemDown:
-        return [&session] { session.moveSelectedItemDown(); };
     case PanelCommand::selectPreviousRow:
     case PanelCommand::selectNextRow: {
         const bool up = command == PanelCommand::selectPreviousRow;
@@ -127,8 +116,6 @@ std::optional<PanelKeyCommands::Action> PanelKeyCommands::commandAction(PanelCom
             else if (destination == TaskSection::inbox && session.canMoveSelectedItemToPending())
                 session.moveSelectedItemToPending();
         };
-    case PanelCommand::openLink:
-        return [&session] { session.openFirstLinkForSelectedItem(); };
     case PanelCommand::newItem:
         return [&session] { session.beginAddingNewItem(QString()); };
     case PanelCommand::newItemFromClipboard:
@@ -146,6 +133,11 @@ std::optional<PanelKeyCommands::Action> PanelKeyCommands::commandAction(PanelCom
     default:
         return std::nullopt;
     }
+}
+
+// What the menu item of the command does, on this list's session.
+std::optional<PanelKeyCommands::Action> PanelKeyCommands::tableAction(PanelCommand command) {
+    return [this, &trigger = PanelCommandTable::command(command)->trigger] { trigger(m_session); };
 }
 
 // The key is the list's even where no application serves it, so the menus do not carry it out a second time.

@@ -43,6 +43,7 @@ public:
 private:
     std::optional<Action> editorAction(PanelCommand command);
     std::optional<Action> commandAction(PanelCommand command, bool isRepeat);
+    std::optional<Action> tableAction(PanelCommand command);
     std::optional<Action> shellAction(void (ShellCommands::*command)());
     void recordKeyboardNavigationEvent(bool isRepeat);
     double nowSeconds() const;
