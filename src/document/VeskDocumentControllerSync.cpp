@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <utility>
 
 namespace {
@@ -65,15 +64,10 @@ void VeskDocumentController::refreshCurrentFileObservation(const QString& path) 
         return;
     tearDownFileObservation();
     m_fileObserver = m_filePresenters.makeObserver(path);
-    QPointer<VeskDocumentController> self(this);
-    m_fileObserver->onDidChange = [self] {
-        if (self)
-            self->handleChangeNotice();
-    };
-    m_fileObserver->onDidMove = [self](const QString& newPath) {
-        if (self)
-            self->handlePresentedItemMove(newPath);
-    };
+    connect(m_fileObserver.get(), &PresentedFileObserver::changed, this,
+            &VeskDocumentController::handleChangeNotice);
+    connect(m_fileObserver.get(), &PresentedFileObserver::moved, this,
+            &VeskDocumentController::handlePresentedItemMove);
 }
 
 void VeskDocumentController::tearDownFileObservation() {

@@ -132,10 +132,10 @@ void InotifyFileObserver::deliver(const std::optional<QString>& movedTo, bool ch
         this,
         [this, movedTo, changed] {
             QPointer<InotifyFileObserver> self(this);
-            if (movedTo && onDidMove)
-                onDidMove(*movedTo);
-            if (self && changed && onDidChange)
-                onDidChange();
+            if (movedTo)
+                emit moved(*movedTo);
+            if (self && changed)
+                emit this->changed();
         },
         Qt::QueuedConnection);
 }

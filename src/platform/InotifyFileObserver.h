@@ -2,7 +2,6 @@
 
 #include "platform/PresentedFileObserver.h"
 
-#include <QObject>
 #include <optional>
 
 class QSocketNotifier;
@@ -12,8 +11,7 @@ class QSocketNotifier;
 // path) is noticed and the new file watched in turn. The path watched never changes: an editor that keeps a
 // backup moves the file away and may put a new one at its name at any later moment, so following a move is
 // left to the document, which decides once nothing more can come between.
-class InotifyFileObserver final : public QObject, public PresentedFileObserver {
-    Q_OBJECT
+class InotifyFileObserver final : public PresentedFileObserver {
 
 public:
     explicit InotifyFileObserver(const QString& path);

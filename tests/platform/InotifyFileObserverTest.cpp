@@ -22,8 +22,10 @@ protected:
         write(path, "A\n");
         notices.clear();
         observer = std::make_unique<InotifyFileObserver>(path);
-        observer->onDidChange = [this] { notices.append("change"); };
-        observer->onDidMove = [this](const QString& to) { notices.append("move " + to); };
+        QObject::connect(observer.get(), &PresentedFileObserver::changed,
+                         [this] { notices.append("change"); });
+        QObject::connect(observer.get(), &PresentedFileObserver::moved,
+                         [this](const QString& to) { notices.append("move " + to); });
     }
 
     QTemporaryDir folder;
