@@ -40,7 +40,6 @@ AppController::AppController(QSettings& userDefaults, const Services& services, 
         shortcuts->define(captureScreenTaskShortcutName, initialCaptureShortcut);
     }
     migratePersistedHotKeyIfNeeded();
-    s_shared = this;
     connect(&m_recentFiles, &RecentFiles::changed, this, &AppController::changed);
     connect(&m_documents, &DocumentRegistry::documentOpened, this, &AppController::followDocument);
     connect(&m_documents, &DocumentRegistry::documentClosed, this, [this] {
@@ -85,15 +84,14 @@ void AppController::registerGlobalShortcuts() {
     GlobalShortcuts* shortcuts = m_services.globalShortcuts;
     if (!shortcuts)
         return;
-    QPointer<AppController> self(this);
-    shortcuts->onKeyUp(togglePanelShortcutName, [self] {
-        if (self)
-            self->togglePanel();
+    connect(shortcuts, &GlobalShortcuts::triggered, this, [this](const QString& name) {
+        if (name == togglePanelShortcutName)
+            togglePanel();
+        else if (name == captureScreenTaskShortcutName)
+            captureTaskFromScreen();
     });
-    shortcuts->onKeyUp(captureScreenTaskShortcutName, [self] {
-        if (self)
-            self->captureTaskFromScreen();
-    });
+    shortcuts->enable(togglePanelShortcutName);
+    shortcuts->enable(captureScreenTaskShortcutName);
 }
 
 GlobalShortcutStatus AppController::globalShortcutStatus(const QString& name) const {
@@ -103,8 +101,6 @@ GlobalShortcutStatus AppController::globalShortcutStatus(const QString& name) co
 
 AppController::~AppController() {
     delete m_settingsWindow;
-    if (s_shared == this)
-        s_shared = nullptr;
 }
 
 void AppController::startAppShellIfNeeded() {

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -53,8 +54,6 @@ public:
 
     AppController(QSettings& userDefaults, const Services& services, QObject* parent = nullptr);
     ~AppController() override;
-
-    static AppController* shared() { return s_shared; }
 
     void startAppShellIfNeeded();
     void togglePanel();
@@ -105,6 +104,8 @@ public:
 signals:
     // Any change the menus depend on: the active document, its session or file, recent files, busy state.
     void changed();
+    // A new top-level window of documents was made; it has no menu bar yet.
+    void documentWindowMade(QMainWindow* window);
 
 private:
     // How a global shortcut stands; "Not set" and nothing more without the shortcuts.
@@ -146,8 +147,6 @@ private:
     void storeOpenDocuments(const QStringList& paths);
     QStringList orderedOpenDocumentURLs() const;
     bool restoreOpenDocumentsIfPossible();
-
-    static inline AppController* s_shared = nullptr;
 
     QSettings& m_userDefaults;
     Services m_services;

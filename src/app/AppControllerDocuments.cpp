@@ -29,6 +29,8 @@ void AppController::followDocument(const DocumentContext& context) {
             });
     connect(context.panelController, &VeskPanelController::tabOrderChanged, this,
             &AppController::persistOpenDocuments);
+    connect(context.panelController, &VeskPanelController::windowMade, this,
+            &AppController::documentWindowMade);
     // The tray's count follows on a later pass of the event loop, and only when the number changed; the
     // menus follow every change of the active document's session at once.
     const SessionController& session = document->sessionController();

@@ -2,13 +2,11 @@
 
 #include "app/AppController.h"
 #include "app/AppIcons.h"
-#include "app/VeskAppDelegate.h"
 #include "app/VeskMenus.h"
 #include "app/WelcomeWindowController.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "capture/ScreenRegionSelectionController.h"
 #include "core/document/RecoveryCopy.h"
-#include "panel/TabGroupWindow.h"
 #include "platform/ClipboardPasteboard.h"
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/DesktopLinkOpener.h"
@@ -17,6 +15,7 @@
 #include "platform/InotifyFileObserver.h"
 #include "platform/MessageBoxAlerts.h"
 #include "platform/QtScheduler.h"
+#include "platform/SingleInstance.h"
 #include "platform/capture/SyslogSystemLog.h"
 #include "platform/capture/TesseractTextRecognizer.h"
 #include "platform/session/SessionBackends.h"
@@ -24,13 +23,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSettings>
-#include <QTimer>
 
 struct VeskApp::Parts {
-    explicit Parts(SingleInstance& instance) : delegate(instance) {}
-
     QtScheduler scheduler;
     ClipboardPasteboard pasteboard;
     DesktopLinkOpener linkOpener;
@@ -55,7 +50,6 @@ struct VeskApp::Parts {
                                                       {scheduler, *screenCapture.access, regionSelector,
                                                        *screenCapture.screenshotter, textRecognizer,
                                                        commandRunner, log, screenCapture.snapshots}};
-    VeskAppDelegate delegate;
     AppController appController{
         userDefaults,
         {{scheduler, pasteboard, linkOpener, securityScopedAccess, filePresenters, alerts, filePanels},
@@ -65,10 +59,15 @@ struct VeskApp::Parts {
     VeskMenus menus{appController};
 };
 
-VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(instance)) {
+VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>()) {
     Parts& parts = *m_parts;
     QApplication::setWindowIcon(AppIcons::applicationIcon());
-    TabGroupWindow::setWindowDecorator([&parts](QMainWindow* window) { parts.menus.install(window); });
+    QObject::connect(&parts.appController, &AppController::documentWindowMade, &parts.menus,
+                     &VeskMenus::install);
+    QObject::connect(&instance, &SingleInstance::openRequested, &parts.appController,
+                     &AppController::openFiles);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &parts.appController,
+                     &AppController::showAllWindows);
     QObject::connect(&parts.appController.welcomeWindowController(), &WelcomeWindowController::windowMade,
                      &parts.menus, &VeskMenus::install);
     QObject::connect(&parts.menus, &VeskMenus::revealFileRequested, &parts.appController, [&parts] {
@@ -84,9 +83,7 @@ VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>(ins
                      &AppController::showSettings);
 }
 
-VeskApp::~VeskApp() {
-    TabGroupWindow::setWindowDecorator(nullptr);
-}
+VeskApp::~VeskApp() = default;
 
 AppController& VeskApp::appController() {
     return m_parts->appController;
@@ -97,6 +94,5 @@ AppController& VeskApp::appController() {
 void VeskApp::start(const QStringList& files) {
     RecoveryCopy::discardAllPartials();
     m_parts->appController.startAppShellIfNeeded();
-    m_parts->delegate.queueOrOpen(files);
-    QTimer::singleShot(0, &m_parts->delegate, [this] { m_parts->delegate.applicationDidFinishLaunching(); });
+    m_parts->appController.openFiles(files);
 }

@@ -6,15 +6,14 @@
 class AppController;
 class SingleInstance;
 
-// The running application: its desktop services, settings, controller and delegate.
+// The running application: its desktop services, settings and controller.
 class VeskApp {
 public:
     // Later starts reach the application through the instance, which already listens.
     explicit VeskApp(SingleInstance& instance);
     ~VeskApp();
 
-    // Starts the shell before the event loop runs, then takes the files the program was started with as
-    // an open request once launching is over.
+    // Starts the shell before the event loop runs, then opens the files the program was started with.
     void start(const QStringList& files);
     AppController& appController();
 

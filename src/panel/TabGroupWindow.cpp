@@ -17,11 +17,6 @@ namespace {
 const QString frameKey = QStringLiteral("VeskPanel");
 constexpr QSize defaultContentSize(490, 610);
 
-std::function<void(QMainWindow*)>& windowDecorator() {
-    static std::function<void(QMainWindow*)> decorator;
-    return decorator;
-}
-
 // Groups from the most recently active to the least.
 QList<TabGroupWindow*>& groupsByActivation() {
     static QList<TabGroupWindow*> groups;
@@ -73,12 +68,6 @@ TabGroupWindow::TabGroupWindow(QSettings& settings)
     if (!m_didRestoreSavedFrame)
         m_placement->setMinimumSize(defaultContentSize);
     groupsByActivation().append(this);
-    if (windowDecorator())
-        windowDecorator()(this);
-}
-
-void TabGroupWindow::setWindowDecorator(std::function<void(QMainWindow*)> decorator) {
-    windowDecorator() = std::move(decorator);
 }
 
 TabGroupWindow::~TabGroupWindow() {

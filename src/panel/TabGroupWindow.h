@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <functional>
 
 class AvailableAreaPlacement;
 class DocumentWindow;
@@ -22,8 +21,6 @@ public:
 
     // The most recently active visible group, if any.
     static TabGroupWindow* frontmost();
-    // Runs for every new group window, so the application can give it its menu bar.
-    static void setWindowDecorator(std::function<void(QMainWindow*)> decorator);
 
     const QList<DocumentWindow*>& pages() const { return m_pages; }
     DocumentWindow* currentPage() const;

@@ -68,6 +68,12 @@ void VeskPanelController::makePanel() {
     applyWindowMetadata();
 }
 
+TabGroupWindow* VeskPanelController::makeTabGroup() {
+    auto* group = new TabGroupWindow(m_settings);
+    emit windowMade(group);
+    return group;
+}
+
 TabGroupWindow* VeskPanelController::tabGroup() const {
     return m_panel ? m_panel->tabGroup() : nullptr;
 }
@@ -78,7 +84,7 @@ void VeskPanelController::showPanel() {
         // A new window joins the frontmost group as its last tab.
         TabGroupWindow* group = TabGroupWindow::frontmost();
         if (!group)
-            group = new TabGroupWindow(m_settings);
+            group = makeTabGroup();
         m_didRestoreSavedFrame = group->didRestoreSavedFrame();
         group->insertPage(m_panel, group->pages().size());
     }
@@ -143,7 +149,7 @@ void VeskPanelController::insertTabbedWindow(VeskPanelController& other, qsizety
         return;
     TabGroupWindow* group = tabGroup();
     if (!group) {
-        group = new TabGroupWindow(m_settings);
+        group = makeTabGroup();
         group->insertPage(m_panel, 0);
     }
     group->insertPage(other.m_panel, index);

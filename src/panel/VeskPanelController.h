@@ -3,6 +3,7 @@
 #include "panel/DocumentWindow.h"
 #include "panel/WindowState.h"
 
+#include <QMainWindow>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -62,9 +63,12 @@ signals:
     void closeRequested();
     // The tabs holding this window, or their order, changed.
     void tabOrderChanged();
+    // A new top-level window was made to hold this window, so the application can give it its menu bar.
+    void windowMade(QMainWindow* window);
 
 private:
     void makePanel();
+    TabGroupWindow* makeTabGroup();
     TabGroupWindow* tabGroup() const;
     void applyWindowMetadata();
     void refreshWindowMetadata();

@@ -308,8 +308,7 @@ TEST_F(ShellCommandsTest, KeysOfDisabledItemsDoNotFireAndTextFieldsKeepTheirKeys
 TEST_F(ShellCommandsTest, TypingInTheInputRowOfADocumentWindowFiresNoMenuItem) {
     AppController& app = start();
     VeskMenus menus(app);
-    TabGroupWindow::setWindowDecorator([&menus](QMainWindow* window) { menus.install(window); });
-    const auto undecorate = qScopeGuard([] { TabGroupWindow::setWindowDecorator(nullptr); });
+    QObject::connect(&app, &AppController::documentWindowMade, &menus, &VeskMenus::install);
     open(u"A.vesk"_s, "Read https://example.com\n---\n---\n");
     TabGroupWindow* group = page(u"A.vesk"_s)->tabGroup();
     ASSERT_TRUE(group->menuBar()->actions().size() >= 3) << "the document window has the menus";
@@ -342,8 +341,7 @@ TEST_F(ShellCommandsTest, TypingInTheInputRowOfADocumentWindowFiresNoMenuItem) {
 TEST_F(ShellCommandsTest, ControlTabAndControlPageKeysSwitchTabsWhereverTheFocusIs) {
     AppController& app = start();
     VeskMenus menus(app);
-    TabGroupWindow::setWindowDecorator([&menus](QMainWindow* window) { menus.install(window); });
-    const auto undecorate = qScopeGuard([] { TabGroupWindow::setWindowDecorator(nullptr); });
+    QObject::connect(&app, &AppController::documentWindowMade, &menus, &VeskMenus::install);
     open(u"A.vesk"_s);
     open(u"B.vesk"_s);
     open(u"C.vesk"_s);

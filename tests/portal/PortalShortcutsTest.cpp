@@ -30,8 +30,10 @@ protected:
              {captureScreenTask, QStringLiteral("Capture screen text as a new item")}});
         shortcuts->define(togglePanel, GlobalShortcut{49, controlOption});
         shortcuts->define(captureScreenTask, GlobalShortcut{1, controlOption});
-        shortcuts->onKeyUp(togglePanel, [this] { ++m_toggles; });
-        shortcuts->onKeyUp(captureScreenTask, [this] { ++m_captures; });
+        QObject::connect(shortcuts.get(), &GlobalShortcuts::triggered,
+                         [this](const QString& name) { ++(name == togglePanel ? m_toggles : m_captures); });
+        shortcuts->enable(togglePanel);
+        shortcuts->enable(captureScreenTask);
         return shortcuts;
     }
 

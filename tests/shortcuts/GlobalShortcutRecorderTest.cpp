@@ -46,8 +46,8 @@ protected:
 };
 
 TEST_F(GlobalShortcutRecorderTest, WithoutX11EveryNameSaysSoAndTheStoreStillWorks) {
-    bool ran = false;
-    m_shortcuts.onKeyUp(togglePanel, [&] { ran = true; });
+    QSignalSpy triggered(&m_shortcuts, &GlobalShortcuts::triggered);
+    m_shortcuts.enable(togglePanel);
 
     for (const QString& name : {togglePanel, captureScreenTask})
         EXPECT_EQ(m_shortcuts.problem(name), QStringLiteral("Global shortcuts need an X11 session."));
@@ -56,7 +56,7 @@ TEST_F(GlobalShortcutRecorderTest, WithoutX11EveryNameSaysSoAndTheStoreStillWork
     m_shortcuts.setShortcut(captureScreenTask, std::nullopt);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(m_shortcuts.displayText(captureScreenTask), QStringLiteral("Not set"));
-    EXPECT_FALSE(ran);
+    EXPECT_EQ(triggered.count(), 0);
 
     EXPECT_FALSE(problemLabel()->isHidden());
     EXPECT_EQ(problemLabel()->text(), QStringLiteral("Global shortcuts need an X11 session."));

@@ -131,11 +131,12 @@ protected:
         m_shortcuts = std::make_unique<X11GlobalShortcuts>(m_settings);
         m_shortcuts->define(togglePanel, {49, control | option});
         m_shortcuts->define(captureScreenTask, {1, control | option});
-        m_shortcuts->onKeyUp(togglePanel, [this] {
+        QObject::connect(m_shortcuts.get(), &GlobalShortcuts::triggered, [this](const QString& name) {
             EXPECT_EQ(QThread::currentThread(), qApp->thread());
-            ++m_toggles;
+            ++(name == togglePanel ? m_toggles : m_captures);
         });
-        m_shortcuts->onKeyUp(captureScreenTask, [this] { ++m_captures; });
+        m_shortcuts->enable(togglePanel);
+        m_shortcuts->enable(captureScreenTask);
     }
 
     // Shows the recorder in an active window and clicks into its field; null when that did not happen.
@@ -377,7 +378,7 @@ TEST_F(GlobalShortcutsX11Test, OnWaylandThroughXWaylandNothingIsGrabbedAndEachNa
     X11GlobalShortcuts shortcuts(m_settings, nullptr,
                                  QStringLiteral("this desktop offers no global-shortcut portal."));
     shortcuts.define(togglePanel, {49, control | option});
-    shortcuts.onKeyUp(togglePanel, [] {});
+    shortcuts.enable(togglePanel);
 
     EXPECT_TRUE(m_other.grab(XK_space, controlAlt));
     EXPECT_EQ(shortcuts.problem(togglePanel),

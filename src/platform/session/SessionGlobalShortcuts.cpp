@@ -21,10 +21,11 @@ void SessionGlobalShortcuts::takeBackend(std::unique_ptr<GlobalShortcuts> backen
     m_backend = std::move(backend);
     connect(m_backend.get(), &GlobalShortcuts::shortcutChanged, this, &GlobalShortcuts::shortcutChanged);
     connect(m_backend.get(), &GlobalShortcuts::problemChanged, this, &GlobalShortcuts::problemChanged);
+    connect(m_backend.get(), &GlobalShortcuts::triggered, this, &GlobalShortcuts::triggered);
     for (const auto& [name, definition] : m_definitions) {
         m_backend->define(name, definition.initial);
-        if (definition.action)
-            m_backend->onKeyUp(name, definition.action);
+        if (definition.enabled)
+            m_backend->enable(name);
         // What the recorders show may have changed with the backend.
         emit problemChanged(name);
     }
@@ -49,10 +50,10 @@ void SessionGlobalShortcuts::setShortcut(const QString& name, const std::optiona
     emit shortcutChanged(name);
 }
 
-void SessionGlobalShortcuts::onKeyUp(const QString& name, std::function<void()> action) {
-    m_definitions[name].action = action;
+void SessionGlobalShortcuts::enable(const QString& name) {
+    m_definitions[name].enabled = true;
     if (m_backend)
-        m_backend->onKeyUp(name, std::move(action));
+        m_backend->enable(name);
 }
 
 std::optional<QString> SessionGlobalShortcuts::problem(const QString& name) const {

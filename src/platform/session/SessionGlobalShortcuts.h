@@ -26,7 +26,7 @@ public:
     void define(const QString& name, const GlobalShortcut& initial) override;
     std::optional<GlobalShortcut> shortcut(const QString& name) const override;
     void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) override;
-    void onKeyUp(const QString& name, std::function<void()> action) override;
+    void enable(const QString& name) override;
     std::optional<QString> problem(const QString& name) const override;
     bool isActive(const QString& name) const override;
     QString displayText(const QString& name) const override;
@@ -38,7 +38,7 @@ public:
 private:
     struct Definition {
         GlobalShortcut initial;
-        std::function<void()> action;
+        bool enabled = false;
     };
 
     void takeBackend(std::unique_ptr<GlobalShortcuts> backend);

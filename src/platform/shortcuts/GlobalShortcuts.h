@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // How a name's shortcut stands, as the windows that show it tell it.
@@ -18,8 +17,8 @@ struct GlobalShortcutStatus {
 };
 
 // The system-wide keyboard shortcuts of the program, by name. The combinations are kept in the settings; how
-// they reach the program depends on the session (X11 key grabs, or the desktop's portal). The action of a
-// name runs on the main thread, from the event loop, when its combination is released.
+// they reach the program depends on the session (X11 key grabs, or the desktop's portal). `triggered` is
+// emitted on the main thread, from the event loop, when a name's combination is released.
 class GlobalShortcuts : public QObject {
     Q_OBJECT
 
@@ -32,8 +31,8 @@ public:
     virtual std::optional<GlobalShortcut> shortcut(const QString& name) const = 0;
     // Stores the combination (none clears it) and sets it up in place of the old one.
     virtual void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) = 0;
-    // The action of a name, one per name; a name is set up only once it has an action.
-    virtual void onKeyUp(const QString& name, std::function<void()> action) = 0;
+    // Sets the name's combination up; until then it does nothing.
+    virtual void enable(const QString& name) = 0;
 
     // What the user should know about the name's combination, as a sentence: why it does not work
     // system-wide, or that the desktop chose another; none when it works as stored or has no combination.
@@ -58,4 +57,6 @@ public:
 signals:
     void shortcutChanged(const QString& name);
     void problemChanged(const QString& name);
+    // The combination of an enabled name was released.
+    void triggered(const QString& name);
 };

@@ -91,8 +91,8 @@ void PortalGlobalShortcuts::setShortcut(const QString& name, const std::optional
     emit shortcutChanged(name);
 }
 
-void PortalGlobalShortcuts::onKeyUp(const QString& name, std::function<void()> action) {
-    m_entries[name].action = std::move(action);
+void PortalGlobalShortcuts::enable(const QString& name) {
+    m_entries[name].enabled = true;
     queueSetUp(false);
 }
 
@@ -103,8 +103,8 @@ std::optional<QString> PortalGlobalShortcuts::problem(const QString& name) const
 
 bool PortalGlobalShortcuts::isActive(const QString& name) const {
     const auto it = m_entries.find(name);
-    return !m_session.isEmpty() && !m_settingUp && !m_refused && it != m_entries.end() && it->second.action &&
-           it->second.bound;
+    return !m_session.isEmpty() && !m_settingUp && !m_refused && it != m_entries.end() &&
+           it->second.enabled && it->second.bound;
 }
 
 QString PortalGlobalShortcuts::displayText(const QString& name) const {
@@ -129,7 +129,7 @@ void PortalGlobalShortcuts::retryRefusedGrabs() {
 
 void PortalGlobalShortcuts::queueSetUp(bool retry) {
     m_retryQueued = m_retryQueued || retry;
-    // The actions are set one after another at start; one set-up covers them all.
+    // The names are enabled one after another at start; one set-up covers them all.
     if (std::exchange(m_setUpQueued, true))
         return;
     QMetaObject::invokeMethod(
@@ -226,7 +226,7 @@ void PortalGlobalShortcuts::forgetSession() {
 QList<PortalShortcut> PortalGlobalShortcuts::shortcutsToBind() const {
     QList<PortalShortcut> shortcuts;
     for (const auto& [name, entry] : m_entries) {
-        if (!entry.action)
+        if (!entry.enabled)
             continue;
         QVariantMap details{{QStringLiteral("description"), m_descriptions.value(name, name)}};
         const auto stored = m_store.shortcut(name);
@@ -243,7 +243,7 @@ void PortalGlobalShortcuts::takeBindAnswer(const PortalRequest::Answer& answer) 
         // A desktop may bind fewer than were asked for, or none; those left out do not work.
         const QList<PortalShortcut> bound = shortcutList(answer.results.value(QStringLiteral("shortcuts")));
         for (auto& [name, entry] : m_entries) {
-            if (entry.action && std::ranges::find(bound, name, &PortalShortcut::id) == bound.end()) {
+            if (entry.enabled && std::ranges::find(bound, name, &PortalShortcut::id) == bound.end()) {
                 entry.bound = false;
                 setProblem(name, notSetUp());
             }
@@ -255,7 +255,7 @@ void PortalGlobalShortcuts::takeBindAnswer(const PortalRequest::Answer& answer) 
             ? QStringLiteral("The shortcut was not set up: the desktop's dialog was cancelled.")
             : notSetUp(answer.errorMessage);
     for (const auto& [name, entry] : m_entries) {
-        if (entry.action)
+        if (entry.enabled)
             setProblem(name, refusal);
     }
 }
@@ -299,19 +299,18 @@ void PortalGlobalShortcuts::setProblem(const QString& name, const std::optional<
     emit problemChanged(name);
 }
 
+// The shortcut id of an Activated or Deactivated signal, whose arguments boundEntry() checked.
+QString PortalGlobalShortcuts::shortcutName(const QDBusMessage& signal) {
+    return signal.arguments()[1].toString();
+}
+
 PortalGlobalShortcuts::Entry* PortalGlobalShortcuts::boundEntry(const QDBusMessage& signal) {
     const QVariantList arguments = signal.arguments();
     if (m_session.isEmpty() || arguments.size() < 2 ||
         arguments[0].value<QDBusObjectPath>().path() != m_session)
         return nullptr;
-    const auto it = m_entries.find(arguments[1].toString());
-    return it == m_entries.end() || !it->second.action ? nullptr : &it->second;
-}
-
-void PortalGlobalShortcuts::run(const Entry& entry) {
-    // A copy: the action may replace itself.
-    const auto action = entry.action;
-    action();
+    const auto it = m_entries.find(shortcutName(signal));
+    return it == m_entries.end() || !it->second.enabled ? nullptr : &it->second;
 }
 
 void PortalGlobalShortcuts::activated(const QDBusMessage& signal) {
@@ -320,11 +319,11 @@ void PortalGlobalShortcuts::activated(const QDBusMessage& signal) {
         return;
     entry->press = Press::held;
     entry->releaseTimeout.cancel();
-    entry->releaseTimeout = m_scheduler.after(releaseTimeout, [this, entry] {
+    entry->releaseTimeout = m_scheduler.after(releaseTimeout, [this, entry, name = shortcutName(signal)] {
         if (entry->press != Press::held)
             return;
         entry->press = Press::ranWhileHeld;
-        run(*entry);
+        emit triggered(name);
     });
 }
 
@@ -333,9 +332,9 @@ void PortalGlobalShortcuts::deactivated(const QDBusMessage& signal) {
     if (!entry)
         return;
     entry->releaseTimeout.cancel();
-    // Held past the wait, the action already ran for this press.
+    // Held past the wait, it was already triggered for this press.
     if (std::exchange(entry->press, Press::none) != Press::ranWhileHeld)
-        run(*entry);
+        emit triggered(shortcutName(signal));
 }
 
 void PortalGlobalShortcuts::shortcutsChanged(const QDBusMessage& signal) {

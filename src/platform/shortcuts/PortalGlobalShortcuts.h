@@ -18,7 +18,7 @@ class DesktopPortal;
 // grab keys. The program binds its shortcuts in a portal session, proposing the stored combinations; the
 // desktop decides the keys and may keep another one, which problem() then tells. A session takes one bind:
 // new combinations, or another try after a refusal, get a new session, and so does a portal that restarted.
-// The action of a name runs when the desktop reports its shortcut released, or a while after it reports it
+// A name is triggered when the desktop reports its shortcut released, or a while after it reports it
 // pressed when no release follows.
 class PortalGlobalShortcuts final : public GlobalShortcuts {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     static const QString interface;
     // How long the desktop has to set the shortcuts up; it may be waiting for the user in a dialog.
     static constexpr std::chrono::seconds setUpTimeout{60};
-    // How long after a press without a release its action runs: some desktops report no release.
+    // How long after a press without a release it is triggered: some desktops report no release.
     static constexpr std::chrono::milliseconds releaseTimeout{500};
 
     // `descriptions` are what the desktop shows for each name in its settings; `portal` is ready.
@@ -40,7 +40,7 @@ public:
     std::optional<GlobalShortcut> shortcut(const QString& name) const override;
     // Binds again in a new session, proposing the new combination.
     void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) override;
-    void onKeyUp(const QString& name, std::function<void()> action) override;
+    void enable(const QString& name) override;
     std::optional<QString> problem(const QString& name) const override;
     bool isActive(const QString& name) const override;
     QString displayText(const QString& name) const override;
@@ -59,7 +59,7 @@ private:
     enum class Press { none, held, ranWhileHeld };
 
     struct Entry {
-        std::function<void()> action;
+        bool enabled = false;
         std::optional<QString> problem;
         // The last answer bound it on keys of the desktop's.
         bool bound = false;
@@ -82,7 +82,7 @@ private:
     std::optional<QString> problemFor(const QString& name, const QString& triggerDescription) const;
     void setProblem(const QString& name, const std::optional<QString>& problem);
     Entry* boundEntry(const QDBusMessage& signal);
-    void run(const Entry& entry);
+    static QString shortcutName(const QDBusMessage& signal);
 
     Q_SLOT void activated(const QDBusMessage& signal);
     Q_SLOT void deactivated(const QDBusMessage& signal);

@@ -53,7 +53,7 @@ struct Grab {
 
 struct X11GlobalShortcuts::Private final : QAbstractNativeEventFilter {
     struct Entry {
-        std::function<void()> action;
+        bool enabled = false;
         std::optional<QString> problem;
         // What is grabbed for the name: the key codes of its key on the current keymap and the modifiers.
         std::vector<xcb_keycode_t> keycodes;
@@ -222,7 +222,7 @@ void X11GlobalShortcuts::Private::apply() {
     std::map<QString, std::optional<QString>> problems;
     for (auto& [name, entry] : entries) {
         entry.keycodes.clear();
-        if (!entry.action)
+        if (!entry.enabled)
             continue;
         const auto shortcut = store.shortcut(name);
         problems[name] = std::nullopt;
@@ -356,7 +356,7 @@ bool X11GlobalShortcuts::Private::handlePress(const xcb_key_press_event_t* event
     const quint16 modifiers = event->state & 0xff & ~(numLockMask | XCB_MOD_MASK_LOCK);
     std::vector<QString> names;
     for (const auto& [name, entry] : entries) {
-        if (entry.action && entry.modifiers == modifiers &&
+        if (entry.enabled && entry.modifiers == modifiers &&
             std::ranges::find(entry.keycodes, event->detail) != entry.keycodes.end())
             names.push_back(name);
     }
@@ -377,17 +377,9 @@ bool X11GlobalShortcuts::Private::handleRelease(const xcb_key_release_event_t* e
     pressedKeycode.reset();
     setDetectableAutoRepeat(false);
     for (const QString& name : std::exchange(pressedNames, {})) {
-        // Out of the event filter: an action may open windows or run a dialog.
+        // Out of the event filter: a receiver may open windows or run a dialog.
         QMetaObject::invokeMethod(
-            q,
-            [this, name] {
-                const auto it = entries.find(name);
-                if (it == entries.end() || !it->second.action)
-                    return;
-                const auto action = it->second.action;
-                action();
-            },
-            Qt::QueuedConnection);
+            q, [this, name] { emit q->triggered(name); }, Qt::QueuedConnection);
     }
     return true;
 }
@@ -425,8 +417,8 @@ void X11GlobalShortcuts::setShortcut(const QString& name, const std::optional<Gl
     emit shortcutChanged(name);
 }
 
-void X11GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> action) {
-    d->entries[name].action = std::move(action);
+void X11GlobalShortcuts::enable(const QString& name) {
+    d->entries[name].enabled = true;
     if (!d->connection) {
         static bool said = false;
         if (!std::exchange(said, true))
@@ -447,7 +439,8 @@ bool X11GlobalShortcuts::isActive(const QString& name) const {
     const auto it = d->entries.find(name);
     // A name keeps the key codes of its combination only while they are grabbed (or set aside for a
     // recorder).
-    return d->liveConnection() && it != d->entries.end() && it->second.action && !it->second.keycodes.empty();
+    return d->liveConnection() && it != d->entries.end() && it->second.enabled &&
+           !it->second.keycodes.empty();
 }
 
 QString X11GlobalShortcuts::displayText(const QString& name) const {

@@ -22,7 +22,7 @@ public:
     std::optional<GlobalShortcut> shortcut(const QString& name) const override;
     // Grabs the new combination in place of the old one.
     void setShortcut(const QString& name, const std::optional<GlobalShortcut>& shortcut) override;
-    void onKeyUp(const QString& name, std::function<void()> action) override;
+    void enable(const QString& name) override;
     std::optional<QString> problem(const QString& name) const override;
     bool isActive(const QString& name) const override;
     QString displayText(const QString& name) const override;
