@@ -10,11 +10,22 @@ void ChangeNotices::commit() {
         onCommittedChange();
 }
 
-void ChangeNotices::queue(const void* key, Notice notice) {
-    const bool waiting = key && std::any_of(m_waiting.begin(), m_waiting.end(),
-                                            [key](const Waiting& other) { return other.key == key; });
+void ChangeNotices::post(Notice notice) {
+    if (isHeld())
+        m_waiting.push_back({nullptr, nullptr, nullptr, std::move(notice)});
+    else
+        tellNow(notice());
+}
+
+void ChangeNotices::postChange(void* object, const void* key, Teller tell) {
+    if (!isHeld()) {
+        tellNow(tell(object, key));
+        return;
+    }
+    const bool waiting = std::any_of(m_waiting.begin(), m_waiting.end(),
+                                     [key](const Waiting& other) { return other.key == key; });
     if (!waiting)
-        m_waiting.push_back({key, std::move(notice)});
+        m_waiting.push_back({key, object, tell, {}});
 }
 
 // The save first, then the notices in the order their changes were made. An observer may change the
@@ -25,10 +36,9 @@ void ChangeNotices::release() {
     std::vector<Waiting> waiting;
     waiting.swap(m_waiting);
     bool told = false;
-    for (Waiting& notice : waiting)
-        told = notice.notice() || told;
-    if (told && onAnnounced)
-        onAnnounced();
+    for (const Waiting& notice : waiting)
+        told = notice() || told;
+    tellNow(told);
     // Kept for the next hold, so that queueing allocates nothing in the common case.
     waiting.clear();
     if (m_waiting.empty())

@@ -33,34 +33,40 @@ public:
     };
 
     bool isHeld() const { return m_holdDepth > 0; }
-    // Tells `notice` now, or when the hold ends. A notice already waiting with the same `key` stands for it.
-    template <typename Callable> void post(const void* key, Callable&& notice) {
-        if (isHeld())
-            queue(key, std::forward<Callable>(notice));
-        else if (notice() && onAnnounced)
-            onAnnounced();
-    }
-    // Sets `field` of `object` and tells `signal` when the value changed. The notice holds no more than fits
-    // in a std::function's own storage, so that a held change allocates nothing.
+    // Tells `notice` now, or when the hold ends.
+    void post(Notice notice);
+    // Tells a change of state now, or when the hold ends: `tell(object, key)` answers whether it told
+    // anything. A change already waiting with the same `key` stands for it. Plain pointers, so that the
+    // common case of a step through the list costs no more than a few words.
+    using Teller = bool (*)(void* object, const void* key);
+    void postChange(void* object, const void* key, Teller tell);
+    // Sets `field` of `object` and tells `signal` when the value changed.
     template <auto signal, typename Object, typename T>
     void set(Object* object, HeldValue<T>& field, T value) {
-        if (!field.set(std::move(value), isHeld()))
-            return;
-        post(&field, [object, &field] {
-            if (!field.takeChange())
-                return false;
-            (object->*signal)();
-            return true;
-        });
+        if (field.set(std::move(value), isHeld()))
+            postChange(object, &field, &tellChange<signal, Object, T>);
     }
     void commit();
 
 private:
+    template <auto signal, typename Object, typename T>
+    static bool tellChange(void* object, const void* key) {
+        if (!static_cast<HeldValue<T>*>(const_cast<void*>(key))->takeChange())
+            return false;
+        (static_cast<Object*>(object)->*signal)();
+        return true;
+    }
     struct Waiting {
         const void* key;
+        void* object;
+        Teller tell;
         Notice notice;
+        bool operator()() const { return tell ? tell(object, key) : notice(); }
     };
-    void queue(const void* key, Notice notice);
+    void tellNow(bool told) {
+        if (told && onAnnounced)
+            onAnnounced();
+    }
     void release();
 
     int m_holdDepth = 0;

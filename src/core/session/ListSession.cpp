@@ -36,8 +36,8 @@ void ListSession::setFilterQuery(const QString& query) {
 
 void ListSession::requestReveal() {
     // Keyed by the session itself: one reveal per hold, whatever asked for it.
-    m_notices.post(this, [this] {
-        emit revealRequested();
+    m_notices.postChange(this, this, [](void* session, const void*) {
+        emit static_cast<ListSession*>(session)->revealRequested();
         return true;
     });
 }

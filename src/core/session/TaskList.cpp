@@ -7,19 +7,7 @@
 TaskList::TaskList(ChangeNotices& notices, QObject* parent) : QObject(parent), m_notices(notices) {}
 
 IdList& TaskList::sectionList(TaskSection section) {
-    switch (section) {
-    case TaskSection::working:
-        return m_lists.workingItemIDs;
-    case TaskSection::inbox:
-        return m_lists.inboxItemIDs;
-    case TaskSection::completed:
-        return m_lists.completedItemIDs;
-    }
-    Q_UNREACHABLE();
-}
-
-const IdList& TaskList::ids(TaskSection section) const {
-    return const_cast<TaskList*>(this)->sectionList(section);
+    return const_cast<IdList&>(ids(section));
 }
 
 std::optional<TaskSection> TaskList::section(const QUuid& id) const {
@@ -32,7 +20,7 @@ std::optional<TaskSection> TaskList::section(const QUuid& id) const {
 
 template <typename... Args>
 void TaskList::announce(void (TaskList::*signal)(Args...), std::type_identity_t<std::decay_t<Args>>... args) {
-    m_notices.post(nullptr, [this, signal, args...] {
+    m_notices.post([this, signal, args...] {
         emit(this->*signal)(args...);
         return true;
     });

@@ -16,7 +16,17 @@ public:
     explicit TaskList(ChangeNotices& notices, QObject* parent = nullptr);
 
     const ItemTable& itemsByID() const { return m_lists.itemsByID; }
-    const IdList& ids(TaskSection section) const;
+    const IdList& ids(TaskSection section) const {
+        switch (section) {
+        case TaskSection::working:
+            return m_lists.workingItemIDs;
+        case TaskSection::inbox:
+            return m_lists.inboxItemIDs;
+        case TaskSection::completed:
+            return m_lists.completedItemIDs;
+        }
+        Q_UNREACHABLE();
+    }
     std::optional<TaskSection> section(const QUuid& id) const;
     const SessionLists& lists() const { return m_lists; }
 

@@ -100,7 +100,7 @@ void TimedMoves::applyQueuedMove() {
     const ChangeNotices::Hold hold(m_notices);
     if (const auto shell = completionShell()) {
         // A shell the same operation puts up again stays where it is.
-        m_notices.post(nullptr, [this, shell = *shell] {
+        m_notices.post([this, shell = *shell] {
             if (completionShell())
                 return false;
             emit shellLeft(shell);
