@@ -54,7 +54,7 @@ TEST_F(SessionSignalsTest, EachOperationTellsWhatItChangedOnceAndACommitAfterIts
         {"step",
          [&] { select("A"); },
          [&] { session.moveSelectionDown(); },
-         {"selection", "reveal", "changed"}},
+         {"selection", "changed", "reveal"}},
         {"step past the end", [&] { select("D"); }, [&] { session.moveSelectionDown(); }, {}},
         {"same selection", [&] { select("A"); }, [&] { select("A"); }, {}},
         {"copy of another task", [&] { select("A"); }, [&] { session.copyItemToPasteboard(idOf("B")); }, {}},

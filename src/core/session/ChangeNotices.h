@@ -10,12 +10,13 @@
 // that says a state changed is queued once per hold and tells nothing when the state came back meanwhile.
 class ChangeNotices {
 public:
-    // A notice tells its observers and answers whether it told them anything.
+    // A notice tells its observers and answers whether it told them of a change of state.
     using Notice = std::function<bool()>;
 
     // Called when a committed change is to be saved: at once, or when the hold ends, before any notice.
     std::function<void()> onCommittedChange;
-    // Called once after the notices of a hold, or after a notice outside one, when any of them told anything.
+    // Called once after the notices of a hold, or after a notice outside one, when any of them told of a
+    // change of state.
     std::function<void()> onAnnounced;
 
     class Hold {
@@ -35,9 +36,9 @@ public:
     bool isHeld() const { return m_holdDepth > 0; }
     // Tells `notice` now, or when the hold ends.
     void post(Notice notice);
-    // Tells a change of state now, or when the hold ends: `tell(object, key)` answers whether it told
-    // anything. A change already waiting with the same `key` stands for it. Plain pointers, so that the
-    // common case of a step through the list costs no more than a few words.
+    // Tells a change of state, or a request, now or when the hold ends: `tell(object, key)` answers whether
+    // it told of a change of state. A change already waiting with the same `key` stands for it. Plain
+    // pointers, so that the common case of a step through the list costs no more than a few words.
     using Teller = bool (*)(void* object, const void* key);
     void postChange(void* object, const void* key, Teller tell);
     // Sets `field` of `object` and tells `signal` when the value changed.

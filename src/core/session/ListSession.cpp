@@ -35,10 +35,10 @@ void ListSession::setFilterQuery(const QString& query) {
 }
 
 void ListSession::requestReveal() {
-    // Keyed by the session itself: one reveal per hold, whatever asked for it.
+    // Keyed by the session itself: one reveal per hold, whatever asked for it. A request changes no state.
     m_notices.postChange(this, this, [](void* session, const void*) {
         emit static_cast<ListSession*>(session)->revealRequested();
-        return true;
+        return false;
     });
 }
 

@@ -156,7 +156,7 @@ public:
     static constexpr std::chrono::milliseconds shellClearingDelay = TimedMoves::shellClearingDelay;
 
 signals:
-    // Once after the parts' signals of an operation that changed anything, for observers that show what
+    // Once after the parts' signals of an operation that changed any state, for observers that show what
     // follows from the whole session, such as the menus' enabling; observers read the new state.
     void changed();
 

@@ -221,7 +221,6 @@ void SessionController::moveSelection(int offset) {
     const SessionSelection target = *selectableCandidate(candidates, position);
     if (target == selection())
         return;
-    const ChangeNotices::Hold hold(m_notices);
     m_listSession.select(target);
     m_listSession.requestReveal();
 }
