@@ -1,5 +1,7 @@
 #include "platform/ActiveWindow.h"
 
+#include "platform/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -9,22 +11,6 @@ namespace ActiveWindow {
 
 namespace {
 
-xcb_connection_t* connection() {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-std::optional<xcb_atom_t> activeWindowAtom(xcb_connection_t* xcb) {
-    static const char name[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, sizeof name - 1, name), nullptr);
-    if (!reply)
-        return std::nullopt;
-    const xcb_atom_t atom = reply->atom;
-    free(reply);
-    return atom;
-}
-
 xcb_window_t rootWindow(xcb_connection_t* xcb) {
     return xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
 }
@@ -32,8 +18,8 @@ xcb_window_t rootWindow(xcb_connection_t* xcb) {
 } // namespace
 
 std::optional<quint32> current() {
-    xcb_connection_t* xcb = connection();
-    const auto atom = xcb ? activeWindowAtom(xcb) : std::nullopt;
+    xcb_connection_t* xcb = X11Connection::current();
+    const auto atom = xcb ? X11Connection::atom(xcb, "_NET_ACTIVE_WINDOW") : std::nullopt;
     if (!atom)
         return std::nullopt;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -54,8 +40,8 @@ bool isOwn(quint32 window) {
 }
 
 void activate(quint32 window) {
-    xcb_connection_t* xcb = connection();
-    const auto atom = xcb ? activeWindowAtom(xcb) : std::nullopt;
+    xcb_connection_t* xcb = X11Connection::current();
+    const auto atom = xcb ? X11Connection::atom(xcb, "_NET_ACTIVE_WINDOW") : std::nullopt;
     if (!atom)
         return;
     xcb_client_message_event_t message{};

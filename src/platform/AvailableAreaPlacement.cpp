@@ -1,5 +1,7 @@
 #include "platform/AvailableAreaPlacement.h"
 
+#include "platform/FrameExtentsWatch.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,12 +21,16 @@ QRect AvailableAreaPlacement::frameInside(const QRect& frame, const QRect& area)
     return QRect(topLeft, size);
 }
 
-// Zero until the window manager has framed the window.
+// Zero until the window manager has framed the window. Qt's own idea of the frame can stay empty after the
+// window manager has told its size, which is then taken from the window manager's word.
 QMargins AvailableAreaPlacement::frameMargins() const {
     const QRect frame = m_window->frameGeometry();
     const QRect content = m_window->geometry();
-    return QMargins(content.left() - frame.left(), content.top() - frame.top(),
-                    frame.right() - content.right(), frame.bottom() - content.bottom());
+    const QMargins known(content.left() - frame.left(), content.top() - frame.top(),
+                         frame.right() - content.right(), frame.bottom() - content.bottom());
+    if (!known.isNull() || !m_frameExtentsWatch)
+        return known;
+    return m_frameExtentsWatch->extents();
 }
 
 // A maximised or full-screen window is the window manager's to place, and a minimised one is out of sight.
@@ -50,8 +56,8 @@ void AvailableAreaPlacement::place() {
     } else {
         m_window->setFixedSize(size);
     }
-    m_window->resize(size);
-    m_window->move(frame.topLeft());
+    // The content's own place, which holds whether or not Qt knows the frame yet.
+    m_window->setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), size));
 }
 
 // Placed again once the frame's size is known: the window manager frames a window before it shows it, but
@@ -63,6 +69,18 @@ void AvailableAreaPlacement::placeAgainForNewFrame() {
     }
 }
 
+// The frame's size comes with the window's showing, or after it from some window managers, then in no event
+// of Qt's own: the window is placed again when the window manager tells it.
+void AvailableAreaPlacement::watchFrame() {
+    QWindow* handle = m_window->windowHandle();
+    if (!handle || m_frameExtentsWatch)
+        return;
+    handle->installEventFilter(this);
+    m_frameExtentsWatch = new FrameExtentsWatch(m_window->winId(), handle->devicePixelRatio(), this);
+    connect(m_frameExtentsWatch, &FrameExtentsWatch::extentsChanged, this,
+            &AvailableAreaPlacement::placeAgainForNewFrame, Qt::QueuedConnection);
+}
+
 bool AvailableAreaPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
         placeAgainForNewFrame();
@@ -72,8 +90,7 @@ bool AvailableAreaPlacement::eventFilter(QObject* watched, QEvent* event) {
         return false;
     switch (event->type()) {
     case QEvent::Show:
-        if (QWindow* handle = m_window->windowHandle())
-            handle->installEventFilter(this);
+        watchFrame();
         place();
         break;
     case QEvent::Move:

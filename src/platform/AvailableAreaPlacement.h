@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 
+class FrameExtentsWatch;
 class QWidget;
 
 // Keeps a top-level window, its frame included, inside the available area of its screen (the screen less
@@ -40,6 +41,7 @@ protected:
 private:
     QMargins frameMargins() const;
     void placeAgainForNewFrame();
+    void watchFrame();
     bool isPlaceable() const;
 
     QWidget* m_window;
@@ -49,4 +51,5 @@ private:
     bool m_isShrunk = false;
     QSize m_placedSize;
     QMargins m_knownFrameMargins;
+    FrameExtentsWatch* m_frameExtentsWatch = nullptr;
 };

@@ -20,7 +20,7 @@ fail() {
   if [[ -n "${E2E_SHOT:-}" ]]; then
     xdotool search --onlyvisible --name . getwindowname %@ >&2 || true
     import -window root "$E2E_SHOT" || true
-    cat "$home/log" >&2 || true
+    cat "$home/log" "$home/vesk.log" >&2 2>/dev/null || true
   fi
   exit 1
 }

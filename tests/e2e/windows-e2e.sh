@@ -172,5 +172,21 @@ start_program "$home/Work.vesk"
 wait_for 'visible_window "Work — 1 next"'
 size=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "Work — 1 next" | awk 'NR == 1')" | awk '/Geometry/ {print $2}')
 [[ $size == 490x610 ]] || fail "back at the normal scale the window is $size, not the stored 490x610"
+quit_from "Work — 1 next"
+
+# The keyboard controls, taller than the screen at twice the scale, are shrunk to fit it, title bar included,
+# however late the window manager tells the size of its frame: at their first showing in a new program.
+for round in 1 2 3 4 5 6; do
+  rm -f "$home/.config/Vesk/Vesk.conf"
+  QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
+  focus "Work — 1 next"
+  xdotool key question
+  wait_for 'visible_window "Keyboard Controls"'
+  sleep 1
+  read -r left top right bottom < <(frame_of "Keyboard Controls")
+  ((left >= 0 && top >= 0 && right <= 1920 && bottom <= 1080)) ||
+    fail "in round $round the keyboard controls are at $left,$top to $right,$bottom, outside the 1920 x 1080 screen"
+  quit_from "Work — 1 next"
+done
 
 echo "1 passed, 0 failed"
