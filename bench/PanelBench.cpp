@@ -1,11 +1,13 @@
 // Frame costs of a document window showing a long list: an arrow key's step, laid out and drawn, against a
-// 3-task list; laying the list out after a change and drawing the visible rows, at the top and deep in it.
+// 3-task list; laying the list out after a change and drawing the visible rows, at the top and deep in it;
+// the text caches over a long session of edits.
 #include "RealisticList.h"
 #include "core/session/LinkOpener.h"
 #include "core/session/Pasteboard.h"
 #include "document/VeskDocumentController.h"
 #include "panel/PanelStyle.h"
 #include "panel/TaskTextLayout.h"
+#include "panel/TaskTextLayoutCache.h"
 #include "panel/VeskPanelRootView.h"
 #include "panel/WindowState.h"
 #include "platform/Alerts.h"
@@ -162,5 +164,28 @@ void BM_MeasureAndDrawExpandedLongTitle(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MeasureAndDrawExpandedLongTitle)->Apply(overTitleLengths);
+
+// A long session in one window: each edit gives the selected task a title never shown before, drawn at
+// once. The text caches keep what the last screens showed, so their size stops growing once they are full.
+void BM_TextCachesOverLongEditSession(benchmark::State& state) {
+    for (auto _ : state) {
+        Window window(largeList(100));
+        SessionController& session = window.document.sessionController();
+        session.moveSelectionDown();
+        int edit = 0;
+        const auto editAndDraw = [&](int until) {
+            for (; edit < until; ++edit) {
+                session.startEditingSelectedItem();
+                session.updateInlineEditDraft(QStringLiteral("Edited title %1 with a few words").arg(edit));
+                session.commitInlineEdit();
+                benchmark::DoNotOptimize(window.view.viewport()->grab());
+            }
+            return double(TaskTextLayoutCache::shared().size());
+        };
+        state.counters["entries_after_1k_edits"] = editAndDraw(1'000);
+        state.counters["entries_after_2k_edits"] = editAndDraw(2'000);
+    }
+}
+BENCHMARK(BM_TextCachesOverLongEditSession)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -84,7 +84,7 @@ double measuredHeight(const QString& text, double width, const QFont& font) {
 
 } // namespace
 
-const LinkedText& linkedText(const QString& raw) {
+LinkedText linkedText(const QString& raw) {
     return TaskTextLayoutCache::shared().attributedText(
         raw, [&raw] { return shownPart(LinkedText::withLinks(raw)); });
 }

@@ -40,6 +40,6 @@ void draw(QPainter& painter, const QPointF& topLeft, const LinkedText& text, dou
 
 // The display text of a raw task text, from the shared cache; at most longestShownText characters and an
 // ellipsis.
-const LinkedText& linkedText(const QString& raw);
+LinkedText linkedText(const QString& raw);
 
 } // namespace TaskTextLayout

@@ -31,26 +31,28 @@ TaskTextLayoutCache& TaskTextLayoutCache::shared() {
     return cache;
 }
 
-const LinkedText& TaskTextLayoutCache::attributedText(const QString& raw,
-                                                      const std::function<LinkedText()>& builder) {
-    auto found = m_attributedTextCache.constFind(raw);
-    if (found == m_attributedTextCache.constEnd())
-        found = m_attributedTextCache.insert(raw, builder());
-    return found.value();
+// A copy, since a later insertion may remove the entry.
+LinkedText TaskTextLayoutCache::attributedText(const QString& raw,
+                                               const std::function<LinkedText()>& builder) {
+    if (const LinkedText* found = m_attributedTextCache.object(raw))
+        return *found;
+    LinkedText built = builder();
+    m_attributedTextCache.insert(raw, new LinkedText(built));
+    return built;
 }
 
 std::optional<double> TaskTextLayoutCache::cachedTextHeight(const TextHeightKey& key) const {
-    const auto found = m_textHeightCache.constFind(key);
-    return found == m_textHeightCache.constEnd() ? std::nullopt : std::optional(found.value());
+    const double* found = m_textHeightCache.object(key);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 void TaskTextLayoutCache::storeTextHeight(double height, const TextHeightKey& key) {
-    m_textHeightCache.insert(key, height);
+    m_textHeightCache.insert(key, new double(height));
 }
 
 std::optional<QList<LinkRegion>> TaskTextLayoutCache::cachedLinkRegions(const LinkLayoutKey& key) const {
-    const auto found = m_linkRegionsCache.constFind(key);
-    return found == m_linkRegionsCache.constEnd() ? std::nullopt : std::optional(found.value());
+    const QList<LinkRegion>* found = m_linkRegionsCache.object(key);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 void TaskTextLayoutCache::enqueueLinkRegionComputation(Scheduler& scheduler, const LinkLayoutKey& key,
@@ -64,7 +66,11 @@ void TaskTextLayoutCache::enqueueLinkRegionComputation(Scheduler& scheduler, con
                         m_pendingLinkRegionKeys.remove(key);
                         if (m_linkRegionsCache.contains(key))
                             return;
-                        m_linkRegionsCache.insert(key, compute());
+                        m_linkRegionsCache.insert(key, new QList<LinkRegion>(compute()));
                         onComplete();
                     });
+}
+
+qsizetype TaskTextLayoutCache::size() const {
+    return m_attributedTextCache.size() + m_linkRegionsCache.size() + m_textHeightCache.size();
 }

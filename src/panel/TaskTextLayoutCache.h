@@ -2,8 +2,8 @@
 
 #include "panel/LinkedText.h"
 
+#include <QCache>
 #include <QFont>
-#include <QHash>
 #include <QRectF>
 #include <QSet>
 #include <functional>
@@ -44,13 +44,17 @@ struct LinkRegion {
     bool operator==(const LinkRegion&) const = default;
 };
 
-// One memo for every document window of linked display texts, measured heights and link rectangles.
-// Entries are never removed: a text measured once at a width and font is not measured again.
+// One memo for every document window of linked display texts, measured heights and link rectangles. Each
+// keeps the entries last used, so a long session of edits does not grow it; the least recently used go
+// first.
 class TaskTextLayoutCache {
 public:
+    // About ten screens of rows of a tall window, for all windows together.
+    static constexpr qsizetype entriesKept = 500;
+
     static TaskTextLayoutCache& shared();
 
-    const LinkedText& attributedText(const QString& raw, const std::function<LinkedText()>& builder);
+    LinkedText attributedText(const QString& raw, const std::function<LinkedText()>& builder);
     std::optional<double> cachedTextHeight(const TextHeightKey& key) const;
     void storeTextHeight(double height, const TextHeightKey& key);
     std::optional<QList<LinkRegion>> cachedLinkRegions(const LinkLayoutKey& key) const;
@@ -59,10 +63,12 @@ public:
     void enqueueLinkRegionComputation(Scheduler& scheduler, const LinkLayoutKey& key,
                                       std::function<QList<LinkRegion>()> compute,
                                       std::function<void()> onComplete);
+    // The entries of all three memos.
+    qsizetype size() const;
 
 private:
-    QHash<QString, LinkedText> m_attributedTextCache;
-    QHash<LinkLayoutKey, QList<LinkRegion>> m_linkRegionsCache;
-    QHash<TextHeightKey, double> m_textHeightCache;
+    QCache<QString, LinkedText> m_attributedTextCache{entriesKept};
+    QCache<LinkLayoutKey, QList<LinkRegion>> m_linkRegionsCache{entriesKept};
+    QCache<TextHeightKey, double> m_textHeightCache{entriesKept};
     QSet<LinkLayoutKey> m_pendingLinkRegionKeys;
 };

@@ -3,6 +3,7 @@
 #include "panel/PanelGeometry.h"
 #include "panel/PanelStyle.h"
 #include "panel/TaskTextLayout.h"
+#include "panel/TaskTextLayoutCache.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 
@@ -96,6 +97,35 @@ TEST(LayoutKeysTest, KeysTellApartEveryField) {
     EXPECT_EQ(qHash(LinkLayoutKey("t", 100, font, 1)), qHash(LinkLayoutKey("t", 100, font, 1)));
 }
 
+TEST(TaskTextLayoutCacheTest, KeepsTheLastUsedEntriesUpToItsBound) {
+    TaskTextLayoutCache cache;
+    constexpr int kept = int(TaskTextLayoutCache::entriesKept);
+    int builds = 0;
+    const auto text = [&](int i) {
+        return cache.attributedText(QString::number(i), [&] {
+            ++builds;
+            return LinkedText{QString::number(i), {}};
+        });
+    };
+    for (int i = 0; i < kept; ++i)
+        text(i);
+    text(0);
+    text(kept); // pushes out 1, now the least recently used
+    builds = 0;
+    EXPECT_EQ(text(0).text, "0");
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(text(1).text, "1");
+    EXPECT_EQ(builds, 1);
+
+    const QFont font = PanelStyle::title3Font();
+    const auto height = [&](int i) { return TextHeightKey(QString::number(i), 100, font); };
+    for (int i = 0; i < 3 * kept; ++i)
+        cache.storeTextHeight(i, height(i));
+    EXPECT_EQ(cache.cachedTextHeight(height(0)), std::nullopt);
+    EXPECT_EQ(cache.cachedTextHeight(height(3 * kept - 1)), 3 * kept - 1);
+    EXPECT_EQ(cache.size(), 2 * kept);
+}
+
 TEST(RowGeometryTest, ContentWidthIsUnknownUntilMeasuredAndNeverBelowTheMinimum) {
     EXPECT_EQ(PanelGeometry::displayContentWidth(0), std::nullopt);
     EXPECT_EQ(PanelGeometry::displayContentWidth(24), std::nullopt);
@@ -111,7 +141,8 @@ protected:
         editor.resize(300, 100);
         QObject::connect(&editor, &GrowingTextView::submitted, [this] { ++submits; });
         QObject::connect(&editor, &GrowingTextView::cancelled, [this] { ++cancels; });
-        QObject::connect(&editor, &GrowingTextView::textEdited, [this](const QString& text) { bound = text; });
+        QObject::connect(&editor, &GrowingTextView::textEdited,
+                         [this](const QString& text) { bound = text; });
         QObject::connect(&editor, &GrowingTextView::measuredHeightChanged,
                          [this](double height) { reportedHeights.append(height); });
         editor.show();
