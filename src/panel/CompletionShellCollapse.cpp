@@ -16,7 +16,8 @@ void CompletionShellCollapse::start(const PanelRowLayout& layout, const Completi
     qsizetype index = 0;
     std::optional<Row> ghost;
     for (const Row& row : layout.rows()) {
-        if (row.section != leavingShell.section || (row.kind != Row::Kind::task && row.kind != Row::Kind::shell))
+        if (row.section != leavingShell.section ||
+            (row.kind != Row::Kind::task && row.kind != Row::Kind::shell))
             continue;
         if (row.kind == Row::Kind::shell &&
             row.row->as<RenderedRow::CompletionShell>()->itemID == leavingShell.itemID) {

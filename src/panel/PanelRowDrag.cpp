@@ -5,8 +5,8 @@
 #include <QVariantAnimation>
 #include <utility>
 
-PanelRowDrag::PanelRowDrag(SessionController& session, std::function<RowReorderSpring::Tops()> laidOutTaskTops,
-                           QObject* parent)
+PanelRowDrag::PanelRowDrag(SessionController& session,
+                           std::function<RowReorderSpring::Tops()> laidOutTaskTops, QObject* parent)
     : QObject(parent), m_session(session), m_laidOutTaskTops(std::move(laidOutTaskTops)) {
     connect(&m_spring, &RowReorderSpring::moved, this, &PanelRowDrag::repaintNeeded);
 }

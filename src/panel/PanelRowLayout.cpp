@@ -45,10 +45,12 @@ void PanelRowLayout::layOut(QList<RenderedRow> rendered, const Presentation& pre
                             const CompletionTransition& transition) {
     refreshLineHeights();
     m_rendered = std::move(rendered);
-    m_inputRow = presentation.inputDraft ? std::optional<RenderedRow>(RenderedRow::Input{*presentation.inputDraft})
-                                         : std::nullopt;
-    m_leavingShellRow = transition.leavingShellState ? std::optional<RenderedRow>(*transition.leavingShellState)
-                                                     : std::nullopt;
+    m_inputRow = presentation.inputDraft
+                     ? std::optional<RenderedRow>(RenderedRow::Input{*presentation.inputDraft})
+                     : std::nullopt;
+    m_leavingShellRow = transition.leavingShellState
+                            ? std::optional<RenderedRow>(*transition.leavingShellState)
+                            : std::nullopt;
     // One walk sorts the rows by section, in their order, so a long list is not walked once per section.
     std::array<QList<const RenderedRow*>, allTaskSections.size()> sectionRows;
     for (const RenderedRow& row : std::as_const(m_rendered)) {
@@ -97,7 +99,8 @@ void PanelRowLayout::appendSection(QList<Row>& rows, double& y, TaskSection sect
     qsizetype indexInSection = 0;
     const auto appendLeavingShellAt = [&](qsizetype index) {
         const std::optional<Row>& shell = transition.leavingShell;
-        if (shell && m_leavingShellRow && shell->section == section && transition.leavingShellIndex == index) {
+        if (shell && m_leavingShellRow && shell->section == section &&
+            transition.leavingShellIndex == index) {
             Row ghost = *shell;
             ghost.row = &*m_leavingShellRow;
             ghost.progress = std::max(0.001, 1 - transition.progress);

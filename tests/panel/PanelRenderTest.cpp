@@ -73,7 +73,8 @@ TEST_F(PanelRenderTest, TheSelectedRowExpandsAfterItRestsOnIt) {
 
 // Steps and resizes remeasure only the rows they change; the rows must stand where a full layout puts them.
 TEST_F(PanelRenderTest, StepsAndResizesLeaveTheRowsWhereAFullLayoutPutsThem) {
-    const QString longTitle = QStringLiteral("Pack ") + QStringLiteral("the winter coats and boots ").repeated(6);
+    const QString longTitle =
+        QStringLiteral("Pack ") + QStringLiteral("the winter coats and boots ").repeated(6);
     OpenDocument& doc =
         open("Work.vesk", "Call Ana\n> bring the lease\n> and the keys\n" + longTitle.toUtf8() +
                               "\n---\nP\n> a note\n---\nDone\n> line one\n> line two\n");
