@@ -1,6 +1,7 @@
 // One committed change of a long list, from the key's operation to the file durably replaced, against the
 // disk's own cost: the same bytes written, synced, renamed over the file and the folder synced, in this
 // process. The ratio is the counter "timesRawSave".
+#include "RawSave.h"
 #include "RealisticList.h"
 #include "core/session/SessionController.h"
 #include "document/VeskDocumentController.h"
@@ -15,21 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// What the disk alone takes for a durable replace of the file with `bytes`.
-void rawSave(const QByteArray& folder, const QByteArray& path, const QByteArray& bytes) {
-    const QByteArray temporary = folder + "/.raw.tmp";
-    const int file = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0 || ::write(file, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
-        ::fsync(file) != 0)
-        std::abort();
-    ::close(file);
-    if (::rename(temporary.constData(), path.constData()) != 0)
-        std::abort();
-    const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(directory);
-    ::close(directory);
-}
 
 double seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
@@ -58,8 +44,6 @@ void BM_CommittedChange(benchmark::State& state) {
     VeskDocumentController controller(desktop.documentServices());
     openList(controller, desktop, path);
     SessionController& session = controller.sessionController();
-    const QByteArray folder = QFile::encodeName(desktop.folder.path());
-    const QByteArray rawPath = folder + "/Raw.vesk";
     double changeSeconds = 0;
     double rawSeconds = 0;
     bool down = true;
@@ -71,9 +55,7 @@ void BM_CommittedChange(benchmark::State& state) {
         down = !down;
         const QByteArray written = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
         out.close();
-        const auto rawStart = std::chrono::steady_clock::now();
-        rawSave(folder, rawPath, written);
-        rawSeconds += seconds(std::chrono::steady_clock::now() - rawStart);
+        rawSeconds += rawSaveSeconds(desktop.folder.path(), written);
         changeSeconds += seconds(changed - start);
         state.ResumeTiming();
     }

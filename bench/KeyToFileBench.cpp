@@ -2,6 +2,7 @@
 // sent through XTest as a keyboard's would be, the clock stopped when the file has been replaced and its
 // folder synced. Each key is paired with a raw save of the same bytes on the same disk (write, sync, rename,
 // folder sync), alternated in one run; the counter "vs_raw_save" is the ratio of their medians.
+#include "RawSave.h"
 #include "VeskOnXServer.h"
 
 #include <QDir>
@@ -132,23 +133,6 @@ private:
     int m_notify;
     alignas(inotify_event) char m_events[4096];
 };
-
-// The raw save the program is compared with: the same bytes written to a new file, synced, renamed over the
-// old one, and the folder synced.
-double rawSaveSeconds(const QString& folder, const QByteArray& bytes) {
-    const QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.raw.tmp"));
-    const QByteArray target = QFile::encodeName(folder + QStringLiteral("/raw.vesk"));
-    const BenchClock::time_point start = BenchClock::now();
-    const int file = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const bool written = ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ::fsync(file);
-    ::close(file);
-    ::rename(temporary.constData(), target.constData());
-    const int folderDescriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    ::fsync(folderDescriptor);
-    ::close(folderDescriptor);
-    return written ? seconds(BenchClock::now() - start) : 0;
-}
 
 double median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
