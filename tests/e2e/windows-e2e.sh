@@ -155,6 +155,13 @@ frame_of() {
   read -r left right top bottom <<<"$extents"
   echo $((x - left)) $((y - top)) $((x + w + right)) $((y + h + bottom))
 }
+# Fails unless the whole frame of the window with this title lies on the 1920 x 1080 screen.
+expect_on_screen() {
+  local left top right bottom
+  read -r left top right bottom < <(frame_of "$1")
+  ((left >= 0 && top >= 0 && right <= 1920 && bottom <= 1080)) ||
+    fail "$2 at $left,$top to $right,$bottom, outside the 1920 x 1080 screen"
+}
 start_program "$home/Work.vesk"
 wait_for 'visible_window "Work — 1 next"'
 sleep 1
@@ -163,9 +170,7 @@ frame=$(stored_frame)
 QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
 wait_for 'visible_window "Work — 1 next"'
 sleep 1
-read -r left top right bottom < <(frame_of "Work — 1 next")
-((left >= 0 && top >= 0 && right <= 1920 && bottom <= 1080)) ||
-  fail "at twice the scale the window is at $left,$top to $right,$bottom, outside the 1920 x 1080 screen"
+expect_on_screen "Work — 1 next" "at twice the scale the window is"
 quit_from "Work — 1 next"
 [[ $(stored_frame) == "$frame" ]] || fail "the stored frame changed at twice the scale"
 start_program "$home/Work.vesk"
@@ -183,9 +188,7 @@ for round in 1 2 3 4 5 6; do
   xdotool key question
   wait_for 'visible_window "Keyboard Controls"'
   sleep 1
-  read -r left top right bottom < <(frame_of "Keyboard Controls")
-  ((left >= 0 && top >= 0 && right <= 1920 && bottom <= 1080)) ||
-    fail "in round $round the keyboard controls are at $left,$top to $right,$bottom, outside the 1920 x 1080 screen"
+  expect_on_screen "Keyboard Controls" "in round $round the keyboard controls are"
   quit_from "Work — 1 next"
 done
 
