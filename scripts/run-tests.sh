@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Builds Vesk and runs every test: unit, widget (offscreen) and end-to-end (Xvfb), then fuzzes the file
-# format for a minute.
+# Builds Vesk and runs every test: unit, widget (offscreen) and end-to-end (Xvfb); then the unit and widget
+# tests again under the address and undefined-behaviour sanitizers, in a build of their own
+# (build-sanitize/); then fuzzes the file format for a minute. Arguments go to each ctest run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" -DVESK_WERROR=ON -DBUILD_TESTING=ON
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
+
+sanitized="$root/build-sanitize"
+cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_WERROR=ON -DBUILD_TESTING=ON \
+  -DVESK_SANITIZE=ON >/dev/null
+cmake --build "$sanitized"
+cd "$sanitized"
+ctest --output-on-failure --parallel "$(nproc)" -L 'unit|widget' "$@"
+
 # A minute of fuzzing the file format; longer by hand with scripts/run-fuzz.sh SECONDS.
 "$root/scripts/run-fuzz.sh" 60
