@@ -48,9 +48,11 @@ struct Fixture {
     explicit Fixture(const DocumentService::VeskDocument& document) { session.load(document); }
 };
 
-// Heap bytes in use, which unlike the resident size does not hide memory the allocator reuses.
+// Heap bytes in use, which unlike the resident size does not hide memory the allocator reuses; large blocks
+// the allocator maps on their own count too.
 double heapBytesInUse() {
-    return double(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
 }
 
 void BM_RenderedRows(benchmark::State& state) {
@@ -126,7 +128,6 @@ void BM_CommittedChange(benchmark::State& state) {
 }
 BENCHMARK(BM_CommittedChange)->Unit(benchmark::kMillisecond);
 
-// Memory held by the undo history of 1,000 edits, against the memory of one loaded 10,000-task session.
 // Looking up every task of a 100,000-task table, against one plain hash of the same items: the buckets
 // must not cost more than the hashing itself.
 template <typename Table>
@@ -154,25 +155,41 @@ void BM_ItemLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemLookup)->ArgName("plainHash")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+void editTask(SessionController& session, qsizetype edit) {
+    const IdList& inbox = session.inboxItemIDs();
+    session.select(SessionSelection::task(inbox.at((edit * 37) % inbox.size())));
+    session.startEditingSelectedItem();
+    session.updateInlineEditDraft(QStringLiteral("Edited %1").arg(edit));
+    session.commitInlineEdit();
+}
+
+// The undo history of single-task edits: what the first 20 edits add, and then the bytes each further edit
+// keeps, against the memory of the loaded session.
 void BM_UndoHistoryMemory(benchmark::State& state) {
+    constexpr int warmUpEdits = 20;
+    constexpr int measuredEdits = 1000;
     for (auto _ : state) {
         const double start = heapBytesInUse();
-        auto fixture = std::make_unique<Fixture>(10'000);
-        const double oneSession = heapBytesInUse() - start;
-        const IdList& inbox = fixture->session.inboxItemIDs();
-        for (int i = 0; i < 1000; ++i) {
-            fixture->session.select(SessionSelection::task(inbox.at((i * 37) % inbox.size())));
-            fixture->session.startEditingSelectedItem();
-            fixture->session.updateInlineEditDraft(QStringLiteral("Edited %1").arg(i));
-            fixture->session.commitInlineEdit();
-        }
-        const double history = heapBytesInUse() - start - oneSession;
-        state.counters["session_kB"] = oneSession / 1024;
-        state.counters["history_kB"] = history / 1024;
-        state.counters["history_in_sessions"] = history / oneSession;
+        auto fixture = std::make_unique<Fixture>(int(state.range(0)));
+        const double loaded = heapBytesInUse();
+        for (int edit = 0; edit < warmUpEdits; ++edit)
+            editTask(fixture->session, edit);
+        const double warmedUp = heapBytesInUse();
+        for (int edit = warmUpEdits; edit < warmUpEdits + measuredEdits; ++edit)
+            editTask(fixture->session, edit);
+        const double perEdit = (heapBytesInUse() - warmedUp) / measuredEdits;
+        state.counters["session_kB"] = (loaded - start) / 1024;
+        state.counters["first_20_edits_kB"] = (warmedUp - loaded) / 1024;
+        state.counters["bytes_per_edit"] = perEdit;
     }
 }
-BENCHMARK(BM_UndoHistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoHistoryMemory)
+    ->ArgName("tasks")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The menus look for the first link of the selected task; an address followed by a long run of closing
 // brackets should cost about as much as any text of that length.

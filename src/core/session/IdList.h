@@ -3,8 +3,8 @@
 #include <QList>
 #include <QUuid>
 
-// An ordered list of task ids that shares storage between copies chunk by chunk. The undo history keeps
-// a copy of every section list per change; a change then duplicates one small chunk, not the list.
+// An ordered list of task ids that shares storage between copies chunk by chunk. The file text and the
+// lists last saved keep copies; a change then duplicates one small chunk, not the list.
 class IdList {
 public:
     class const_iterator {

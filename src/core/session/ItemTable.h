@@ -6,8 +6,9 @@
 #include <array>
 #include <optional>
 
-// The tasks of a session by id, split into buckets that copies share until written. A snapshot of the
-// table costs a bucket array; a change then duplicates one bucket, not every task.
+// The tasks of a session by id, split into buckets that copies share until written. A copy of the
+// table, such as the one the file text keeps, costs a bucket array; a change then duplicates one bucket, not
+// every task.
 class ItemTable {
 public:
     const SessionItem* find(const QUuid& id) const;

@@ -1,4 +1,4 @@
-// Unlimited undo and redo through snapshots of the undoable state.
+// Unlimited undo and redo: each step keeps the list session's state and undoes the task list's changes.
 #include "core/session/SessionController.h"
 
 void SessionController::recordUndoSnapshot() {

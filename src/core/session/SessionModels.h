@@ -69,12 +69,6 @@ struct ListSessionState {
     std::optional<InlineEditState> inlineEditState;
 };
 
-// The undoable state of a session. Copies share storage with the live state until either is written.
-struct SessionSnapshot {
-    SessionLists lists;
-    ListSessionState listSession;
-};
-
 // One row of a document window's list.
 class RenderedRow {
 public:

@@ -55,58 +55,109 @@ void TaskList::load(const DocumentService::VeskDocument& document) {
 }
 
 void TaskList::insert(const SessionItem& item, TaskSection section, qsizetype index) {
-    m_lists.itemsByID.insert(item);
-    sectionList(section).insert(index, item.id);
+    applyAndRecord({TaskListChange::Insertion{item, section, index}});
     announce(&TaskList::inserted, item.id, section);
 }
 
 void TaskList::edit(const SessionItem& item) {
-    m_lists.itemsByID.insert(item);
-    announce(&TaskList::edited, item.id);
+    if (applyAndRecord({TaskListChange::Edit{item}}))
+        announce(&TaskList::edited, item.id);
 }
 
 void TaskList::remove(const QUuid& id) {
     const auto from = section(id);
-    if (from)
-        sectionList(*from).removeAll(id);
-    m_lists.itemsByID.remove(id);
-    if (from)
+    if (applyAndRecord({TaskListChange::Removal{id}}))
         announce(&TaskList::removed, id, *from);
 }
 
 void TaskList::move(const QUuid& id, TaskSection destination, qsizetype index) {
     const auto from = section(id);
+    if (applyAndRecord({TaskListChange::Move{id, destination, index}}))
+        announce(&TaskList::moved, id, *from, destination);
+}
+
+// MARK: - Changes
+
+std::optional<TaskListChange> TaskList::apply(const TaskListChange& change) {
+    return std::visit([this](const auto& made) -> std::optional<TaskListChange> { return apply(made); },
+                      change.value);
+}
+
+TaskListChange TaskList::apply(const TaskListChange::Insertion& insertion) {
+    m_lists.itemsByID.insert(insertion.item);
+    sectionList(insertion.section).insert(insertion.index, insertion.item.id);
+    return {TaskListChange::Removal{insertion.item.id}};
+}
+
+// Items and ids change together, so a task is in the table and in one section, or in neither.
+std::optional<TaskListChange> TaskList::apply(const TaskListChange::Removal& removal) {
+    const auto from = section(removal.id);
+    const SessionItem* item = m_lists.itemsByID.find(removal.id);
+    if (!from || !item)
+        return std::nullopt;
+    IdList& list = sectionList(*from);
+    const TaskListChange undoing{TaskListChange::Insertion{*item, *from, list.indexOf(removal.id)}};
+    list.removeAll(removal.id);
+    m_lists.itemsByID.remove(removal.id);
+    return undoing;
+}
+
+std::optional<TaskListChange> TaskList::apply(const TaskListChange::Edit& edit) {
+    const SessionItem* before = m_lists.itemsByID.find(edit.item.id);
+    if (!before)
+        return std::nullopt;
+    const TaskListChange undoing{TaskListChange::Edit{*before}};
+    m_lists.itemsByID.insert(edit.item);
+    return undoing;
+}
+
+std::optional<TaskListChange> TaskList::apply(const TaskListChange::Move& move) {
+    const auto from = section(move.id);
     if (!from)
-        return;
+        return std::nullopt;
     IdList& source = sectionList(*from);
-    const qsizetype current = source.indexOf(id);
-    if (*from == destination && std::abs(index - current) == 1) {
+    const qsizetype current = source.indexOf(move.id);
+    if (*from == move.destination && std::abs(move.index - current) == 1) {
         // A step to a neighbour writes the two places only.
-        source.replace(current, source.at(index));
-        source.replace(index, id);
+        source.replace(current, source.at(move.index));
+        source.replace(move.index, move.id);
     } else {
-        source.removeAll(id);
-        sectionList(destination).insert(index, id);
+        source.removeAll(move.id);
+        sectionList(move.destination).insert(move.index, move.id);
     }
-    announce(&TaskList::moved, id, *from, destination);
+    return TaskListChange{TaskListChange::Move{move.id, *from, current}};
+}
+
+bool TaskList::applyAndRecord(const TaskListChange& change) {
+    std::optional<TaskListChange> undoing = apply(change);
+    if (undoing && !m_undoStack.isEmpty())
+        m_undoStack.last().undoingChanges.append(std::move(*undoing));
+    return undoing.has_value();
 }
 
 // MARK: - History
 
 void TaskList::recordUndoStep(const ListSessionState& state) {
-    m_undoStack.append({m_lists, state});
+    m_undoStack.append({state, {}});
     m_redoStack.clear();
 }
 
-std::optional<ListSessionState> TaskList::stepThroughHistory(QList<SessionSnapshot>& from,
-                                                             QList<SessionSnapshot>& to,
+// Undoing a step's changes makes the changes that redo them, which the step it leaves for the other way
+// keeps.
+std::optional<ListSessionState> TaskList::stepThroughHistory(QList<HistoryStep>& from, QList<HistoryStep>& to,
                                                              const ListSessionState& current) {
     if (from.isEmpty())
         return std::nullopt;
-    SessionSnapshot snapshot = from.takeLast();
-    to.append({m_lists, current});
-    replaceLists(std::move(snapshot.lists));
-    return std::move(snapshot.listSession);
+    HistoryStep step = from.takeLast();
+    HistoryStep reverse{current, {}};
+    reverse.undoingChanges.reserve(step.undoingChanges.size());
+    for (auto change = step.undoingChanges.crbegin(); change != step.undoingChanges.crend(); ++change) {
+        if (std::optional<TaskListChange> redoing = apply(*change))
+            reverse.undoingChanges.append(std::move(*redoing));
+    }
+    to.append(std::move(reverse));
+    announce(&TaskList::reloaded);
+    return std::move(step.listSession);
 }
 
 std::optional<ListSessionState> TaskList::undo(const ListSessionState& current) {

@@ -2,6 +2,7 @@
 
 #include "core/document/DocumentService.h"
 #include "core/session/SessionModels.h"
+#include "core/session/TaskListChange.h"
 
 #include <QObject>
 
@@ -40,7 +41,8 @@ public:
     // Takes the task out of its section and puts it before `index` of `destination`, counted without it.
     void move(const QUuid& id, TaskSection destination, qsizetype index);
 
-    // History. A step keeps the lists with the list session's state at that moment.
+    // History. A step keeps the list session's state at that moment and the changes of the lists since,
+    // undone.
     void recordUndoStep(const ListSessionState& state);
     bool hasUndoStep() const { return !m_undoStack.isEmpty(); }
     bool hasRedoStep() const { return !m_redoStack.isEmpty(); }
@@ -57,16 +59,29 @@ signals:
     void reloaded();
 
 private:
+    struct HistoryStep {
+        ListSessionState listSession;
+        // In the order they were made; undone last first.
+        QList<TaskListChange> undoingChanges;
+    };
+
     IdList& sectionList(TaskSection section);
     void replaceLists(SessionLists lists);
-    std::optional<ListSessionState> stepThroughHistory(QList<SessionSnapshot>& from,
-                                                       QList<SessionSnapshot>& to,
+    // Makes the change and gives the change that undoes it, or nothing when there was nothing to change.
+    std::optional<TaskListChange> apply(const TaskListChange& change);
+    TaskListChange apply(const TaskListChange::Insertion& insertion);
+    std::optional<TaskListChange> apply(const TaskListChange::Removal& removal);
+    std::optional<TaskListChange> apply(const TaskListChange::Edit& edit);
+    std::optional<TaskListChange> apply(const TaskListChange::Move& move);
+    // Makes the change, kept by the last undo step so that undoing it brings back the lists it recorded.
+    bool applyAndRecord(const TaskListChange& change);
+    std::optional<ListSessionState> stepThroughHistory(QList<HistoryStep>& from, QList<HistoryStep>& to,
                                                        const ListSessionState& current);
     template <typename... Args>
     void announce(void (TaskList::*signal)(Args...), std::type_identity_t<std::decay_t<Args>>... args);
 
     ChangeNotices& m_notices;
     SessionLists m_lists;
-    QList<SessionSnapshot> m_undoStack;
-    QList<SessionSnapshot> m_redoStack;
+    QList<HistoryStep> m_undoStack;
+    QList<HistoryStep> m_redoStack;
 };
