@@ -39,8 +39,105 @@ Command menuItem(PanelCommand id, const QString& section, const char* descriptio
             editsText};
 }
 
+using TaskTest = bool (SessionController::*)(const QUuid&) const;
+using TaskOperation = void (SessionController::*)(const QUuid&);
+
+bool onAnyTask(const SessionController&, const QUuid&) {
+    return true;
+}
+
+bool inASection(const SessionController& session, const QUuid& id) {
+    return session.section(id).has_value();
+}
+
+using TaskPredicate = std::function<bool(const SessionController&, const QUuid&)>;
+using TaskAction = std::function<void(SessionController&, const QUuid&)>;
+
+// The command on a task's context menu too, under `title`, on every task.
+Command onTaskToo(Command command, const QString& title, TaskPredicate enabled, TaskAction trigger) {
+    command.onTask = {[title](const SessionController&, const QUuid&) { return title; }, onAnyTask,
+                      std::move(enabled), std::move(trigger)};
+    return command;
+}
+
+// The session's form of a command for one task, which leaves the selection where it was.
+TaskPredicate perTask(TaskTest test) {
+    return [test](const SessionController& s, const QUuid& id) { return (s.*test)(id); };
+}
+TaskAction perTask(TaskOperation operation) {
+    return [operation](SessionController& s, const QUuid& id) { (s.*operation)(id); };
+}
+
+// The same under the command's menu title.
+Command onTaskToo(Command command, TaskTest enabled, TaskOperation trigger) {
+    const QString title = command.title(nullptr);
+    return onTaskToo(std::move(command), title, perTask(enabled), perTask(trigger));
+}
+
+// Edit on a task's context menu: the task is selected and stays so.
+Command editOnTaskToo(Command command) {
+    return onTaskToo(std::move(command), QStringLiteral("Edit"), perTask(&SessionController::canEditItem),
+                     [](SessionController& s, const QUuid& id) {
+                         s.select(SessionSelection::task(id));
+                         s.startEditingItem(id);
+                     });
+}
+
+// Paste on a task's context menu selects the task, so the pasted task lands below it.
+Command pasteBelowTask(Command command) {
+    const QString title = command.title(nullptr);
+    return onTaskToo(
+        std::move(command), title,
+        [](const SessionController& s, const QUuid&) { return s.canPasteItemFromClipboard(); },
+        [](SessionController& s, const QUuid& id) {
+            s.select(SessionSelection::task(id));
+            s.pasteItemFromPasteboard();
+        });
+}
+
 bool selectedIsDone(const SessionController* session) {
     return session && session->commandSelectedTaskSection() == TaskSection::completed;
+}
+
+// A move to a section: its title, and for one task, whether it may move and the move, which keeps the
+// selection.
+struct SectionMove {
+    const char* title;
+    TaskTest enabled;
+    TaskOperation move;
+};
+
+const SectionMove& sectionMove(TaskSection destination) {
+    static const SectionMove toNext{"Move to Next", &SessionController::canMoveItemToNext,
+                                    &SessionController::moveItemToNext};
+    static const SectionMove toPending{"Move to Pending", &SessionController::canMoveItemToPending,
+                                       &SessionController::moveItemToPending};
+    static const SectionMove toDone{"Move to Done", &SessionController::canMoveItemToDone,
+                                    &SessionController::moveItemToDone};
+    switch (destination) {
+    case TaskSection::working:
+        return toNext;
+    case TaskSection::inbox:
+        return toPending;
+    case TaskSection::completed:
+        break;
+    }
+    return toDone;
+}
+
+QString moveTitle(TaskSection destination) {
+    return QString::fromUtf8(sectionMove(destination).title);
+}
+
+// On a task's context menu, a move to the section the command would take that task to from the one it is in.
+TaskItem taskMove(TaskSection (*destination)(TaskSection)) {
+    const auto to = [destination](const SessionController& s, const QUuid& id) {
+        return destination(s.section(id).value_or(TaskSection::inbox));
+    };
+    return {
+        [to](const SessionController& s, const QUuid& id) { return moveTitle(to(s, id)); }, inASection,
+        [to](const SessionController& s, const QUuid& id) { return (s.*sectionMove(to(s, id)).enabled)(id); },
+        [to](SessionController& s, const QUuid& id) { (s.*sectionMove(to(s, id)).move)(id); }};
 }
 
 // Space moves a Done task back to Pending and any other to Done.
@@ -49,7 +146,7 @@ Command doneOrPendingMove() {
             items,
             QStringLiteral("Move selected item to Done or Pending"),
             [](const SessionController* s) {
-                return selectedIsDone(s) ? QStringLiteral("Move to Pending") : QStringLiteral("Move to Done");
+                return moveTitle(selectedIsDone(s) ? TaskSection::inbox : TaskSection::completed);
             },
             [](const SessionController*) { return true; },
             [](const SessionController* s) {
@@ -58,25 +155,34 @@ Command doneOrPendingMove() {
             },
             [](SessionController& s) {
                 selectedIsDone(&s) ? s.moveSelectedItemToPending() : s.moveSelectedItemToDone();
-            }};
+            },
+            false,
+            taskMove([](TaskSection from) {
+                return from == TaskSection::completed ? TaskSection::inbox : TaskSection::completed;
+            })};
 }
 
-// The menus offer `t` only where it moves the task, and never disabled.
+// The menus offer `t` only where it moves the task, and never disabled. A task's context menu offers it on
+// every task, as the move to Pending of a Next task and to Next of any other.
 Command nextOrPendingMove() {
     return {moveToNextOrPending,
             items,
             QStringLiteral("Move selected item to Next or Pending"),
             [](const SessionController* s) {
-                return s && nextOrPendingDestination(*s) == TaskSection::working
-                           ? QStringLiteral("Move to Next")
-                           : QStringLiteral("Move to Pending");
+                return moveTitle(s && nextOrPendingDestination(*s) == TaskSection::working
+                                     ? TaskSection::working
+                                     : TaskSection::inbox);
             },
             [](const SessionController* s) { return s && nextOrPendingDestination(*s).has_value(); },
             [](const SessionController*) { return true; },
             [](SessionController& s) {
                 nextOrPendingDestination(s) == TaskSection::working ? s.moveSelectedItemToNext()
                                                                     : s.moveSelectedItemToPending();
-            }};
+            },
+            false,
+            taskMove([](TaskSection from) {
+                return from == TaskSection::working ? TaskSection::inbox : TaskSection::working;
+            })};
 }
 
 // What the keyboard-controls panel's shortcut column holds on one line.
@@ -124,13 +230,15 @@ const QList<Command>& commands() {
         listed(selectPreviousTab, navigation, "Previous tab"),
         listed(selectNextTab, navigation, "Next tab"),
         listed(newItem, items, "New item"),
-        listed(editSelectedItem, items, "Edit selected item"),
+        editOnTaskToo(listed(editSelectedItem, items, "Edit selected item")),
         doneOrPendingMove(),
         nextOrPendingMove(),
-        menuItem(openLink, items, "Open the first link in the selected item", "Open Link",
-                 &SessionController::canOpenFirstLinkForSelectedItem,
-                 &SessionController::openFirstLinkForSelectedItem),
-        listed(deleteSelectedItem, items, "Delete selected item"),
+        onTaskToo(menuItem(openLink, items, "Open the first link in the selected item", "Open Link",
+                           &SessionController::canOpenFirstLinkForSelectedItem,
+                           &SessionController::openFirstLinkForSelectedItem),
+                  &SessionController::canOpenFirstLink, &SessionController::openFirstLink),
+        onTaskToo(listed(deleteSelectedItem, items, "Delete selected item"), QStringLiteral("Delete"),
+                  perTask(&SessionController::canDeleteItem), perTask(&SessionController::deleteItem)),
         menuItem(moveItemDown, items, "Move selected item down", "Move Item Down",
                  &SessionController::canMoveSelectedItemDownInSection,
                  &SessionController::moveSelectedItemDown),
@@ -140,21 +248,30 @@ const QList<Command>& commands() {
                  &SessionController::undo, true),
         menuItem(redo, items, "Redo, or redo typing while editing", "Redo", &SessionController::canRedo,
                  &SessionController::redo, true),
-        menuItem(cut, items, "Cut the selected item, or text while editing", "Cut",
-                 &SessionController::canCutSelectedItem, &SessionController::cutSelectedItemToPasteboard,
-                 true),
-        menuItem(copy, items, "Copy the selected item, or text while editing", "Copy",
-                 &SessionController::canCopySelectedItem, &SessionController::copySelectedItemToPasteboard,
-                 true),
-        menuItem(paste, items, "Paste a new item, or text while editing", "Paste",
-                 &SessionController::canPasteItemFromClipboard, &SessionController::pasteItemFromPasteboard,
-                 true),
+        onTaskToo(menuItem(cut, items, "Cut the selected item, or text while editing", "Cut",
+                           &SessionController::canCutSelectedItem,
+                           &SessionController::cutSelectedItemToPasteboard, true),
+                  &SessionController::canCutItem, &SessionController::cutItemToPasteboard),
+        onTaskToo(menuItem(copy, items, "Copy the selected item, or text while editing", "Copy",
+                           &SessionController::canCopySelectedItem,
+                           &SessionController::copySelectedItemToPasteboard, true),
+                  &SessionController::canCopyItem, &SessionController::copyItemToPasteboard),
+        pasteBelowTask(menuItem(paste, items, "Paste a new item, or text while editing", "Paste",
+                                &SessionController::canPasteItemFromClipboard,
+                                &SessionController::pasteItemFromPasteboard, true)),
         listed(submitText, editing, "Add the new item, or save the edited one"),
         listed(breakLine, editing, "Start a new line: the lines after the first are the note"),
         listed(cancelTextEntry, editing, "Stop editing without saving"),
         {selectAll, editing, QStringLiteral("Select all text"), nullptr, nullptr, nullptr, nullptr, true},
     };
     return table;
+}
+
+const QList<std::optional<PanelCommand>>& taskMenu() {
+    static const QList<std::optional<PanelCommand>> menu = {
+        moveToNextOrPending, toggleCompletion, std::nullopt,      openLink, std::nullopt, cut, copy, paste,
+        std::nullopt,        editSelectedItem, deleteSelectedItem};
+    return menu;
 }
 
 const Command* command(PanelCommand id) {

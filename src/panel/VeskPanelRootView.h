@@ -18,6 +18,9 @@
 #include <functional>
 
 class PanelKeyboardMonitor;
+namespace PanelCommandTable {
+struct TaskItem;
+}
 class QKeyEvent;
 class QMenu;
 class TabGroupWindow;
@@ -164,7 +167,7 @@ private:
     TabGroupWindow* tabGroup() const override;
 
     // Context menu and dragging.
-    void addMenuItem(QMenu& menu, const QString& title, bool enabled, std::function<void()> action);
+    void addMenuItem(QMenu& menu, const PanelCommandTable::TaskItem& command, const QUuid& id);
     void openContextMenu(const QUuid& id, const QPoint& globalPosition) override;
     void beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint) override;
     void reorderUnderPointer(double viewportY);

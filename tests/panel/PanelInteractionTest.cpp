@@ -262,6 +262,65 @@ TEST_F(PanelInteractionTest, ContextMenuOffersTheSectionMovesAndFollowsThePredic
     EXPECT_EQ(view->contextMenuTargetItemID(), std::nullopt);
 }
 
+// Each item acts on the task the menu was opened on, P1 here, while P2 stays selected: the moves, the link
+// and the clipboard items keep the selection, Paste and Edit take it to that task.
+TEST_F(PanelInteractionTest, ContextMenuItemsActOnTheirTask) {
+    struct Case {
+        QString item;
+        QString lists;
+        QString selected;
+        QString aside = {};
+    };
+    const QList<Case> cases = {
+        {"Move to Next", "N1 https://example.com/n N2 P1 | P2 | D1", "P2"},
+        {"Move to Done", "N1 https://example.com/n N2 | P2 | P1 D1", "P2"},
+        {"Open Link", "N1 https://example.com/n N2 | P1 https://example.com/p P2 | D1", "P2",
+         "https://example.com/p"},
+        {"Cut", "N1 https://example.com/n N2 | P2 | D1", "P2", "P1"},
+        {"Copy", "N1 https://example.com/n N2 | P1 P2 | D1", "P2", "P1"},
+        {"Paste", "N1 https://example.com/n N2 | P1 Pasted P2 | D1", "Pasted"},
+        {"Edit", "N1 https://example.com/n N2 | P1 P2 | D1", "P1", "editing P1"},
+        {"Delete", "N1 https://example.com/n N2 | P2 | D1", "P2"},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.item.toStdString());
+        const bool withLink = c.item == "Open Link";
+        OpenDocument& doc = open(QString("Case%1.vesk").arg(i),
+                                 withLink ? "N1 https://example.com/n\nN2\n---\nP1 "
+                                            "https://example.com/p\nP2\n---\nD1\n"
+                                          : "N1 https://example.com/n\nN2\n---\nP1\nP2\n---\nD1\n");
+        doc.panel->showPanel();
+        settle();
+        SessionController& session = doc.session();
+        select(doc, "P2");
+        pasteboard.text = "Pasted";
+        linkOpener.opened.clear();
+        const QUuid target = idOf(doc, withLink ? "P1 https://example.com/p" : "P1");
+        const auto menu = doc.panel->rootView()->taskContextMenu(target);
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            item = action->text() == c.item ? action : item;
+        ASSERT_TRUE(item && item->isEnabled());
+        item->trigger();
+        scheduler.advanceBy(1s);
+        settle();
+        QStringList sections;
+        for (TaskSection section : allTaskSections)
+            sections.append(titles(doc, section).join(' '));
+        EXPECT_EQ(sections.join(" | "), c.lists);
+        EXPECT_EQ(selectedTitle(doc), c.selected);
+        const QString aside =
+            !linkOpener.opened.isEmpty() ? linkOpener.opened.first().toString()
+            : session.inlineEditState()
+                ? "editing " + session.itemsByID().find(session.inlineEditState()->itemID)->title
+            : pasteboard.text != "Pasted" ? pasteboard.text.value_or(QString())
+                                          : QString();
+        EXPECT_EQ(aside, c.aside);
+        doc.panel->hidePanel();
+    }
+}
+
 TEST_F(PanelInteractionTest, ClosingTheContextMenuRemovesTheOutline) {
     OpenDocument& doc = showWork();
     VeskPanelRootView* view = doc.panel->rootView();
