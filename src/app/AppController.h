@@ -71,6 +71,8 @@ public:
     SessionController* activeSessionController() const;
     bool hasCurrentFile() const;
     std::optional<QString> activeFileURL() const;
+    // Shows the active list's file in the desktop's file manager.
+    void showActiveFileInFileManager();
     QList<DocumentContext> orderedDocumentContexts() const { return m_documents.ordered(); }
 
     // Recent files.

@@ -5,6 +5,7 @@
 #include "core/document/FileSystemError.h"
 #include "panel/DocumentWindow.h"
 #include "platform/Alerts.h"
+#include "platform/DesktopWorkspace.h"
 #include "platform/FilePanels.h"
 
 #include <QDir>
@@ -62,6 +63,16 @@ bool AppController::hasCurrentFile() const {
 std::optional<QString> AppController::activeFileURL() const {
     const VeskDocumentController* active = activeDocumentController();
     return active ? active->selectedFileURL() : std::nullopt;
+}
+
+void AppController::showActiveFileInFileManager() {
+    const auto path = activeFileURL();
+    if (path && !DesktopWorkspace::revealFile(*path))
+        m_services.document.alerts.runModal(
+            {QStringLiteral("Vesk couldn’t show the file"),
+             QStringLiteral("No file manager answered, and the folder “%1” couldn’t be opened.")
+                 .arg(QFileInfo(*path).absolutePath()),
+             {}});
 }
 
 void AppController::presentErrorAlert(const QString& message) {

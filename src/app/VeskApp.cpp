@@ -10,7 +10,6 @@
 #include "platform/ClipboardPasteboard.h"
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/DesktopLinkOpener.h"
-#include "platform/DesktopWorkspace.h"
 #include "platform/DialogFilePanels.h"
 #include "platform/InotifyFileObserver.h"
 #include "platform/MessageBoxAlerts.h"
@@ -22,7 +21,6 @@
 #include "platform/shortcuts/GlobalShortcuts.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QSettings>
 
 struct VeskApp::Parts {
@@ -70,17 +68,6 @@ VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>()) 
                      &AppController::showAllWindows);
     QObject::connect(&parts.appController.welcomeWindowController(), &WelcomeWindowController::windowMade,
                      &parts.menus, &VeskMenus::install);
-    QObject::connect(&parts.menus, &VeskMenus::revealFileRequested, &parts.appController, [&parts] {
-        const auto path = parts.appController.activeFileURL();
-        if (path && !DesktopWorkspace::revealFile(*path))
-            parts.alerts.runModal(
-                {QStringLiteral("Vesk couldn’t show the file"),
-                 QStringLiteral("No file manager answered, and the folder “%1” couldn’t be opened.")
-                     .arg(QFileInfo(*path).absolutePath()),
-                 {}});
-    });
-    QObject::connect(&parts.menus, &VeskMenus::settingsRequested, &parts.appController,
-                     &AppController::showSettings);
 }
 
 VeskApp::~VeskApp() = default;

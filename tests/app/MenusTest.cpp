@@ -429,6 +429,71 @@ TEST_F(ShellCommandsTest, PasteFollowsTheClipboardWithoutReadingItAtEachChange) 
     EXPECT_EQ(pasteboard.textReads, 1) << "only the paste itself reads the clipboard's text";
 }
 
+// Where both menus offer a command for the selected task, the context menu of that task shows it as the menu
+// bar does: Space's move, Open Link and the clipboard items.
+TEST_F(ShellCommandsTest, TheSelectedTasksContextMenuShowsTheSharedCommandsAsTheMenuBarDoes) {
+    AppController& app = start();
+    VeskMenus menus(app);
+    open(u"A.vesk"_s, "N1\nN2 https://example.com\n---\nP1\n---\nD1\n");
+    SessionController& session = this->session(u"A.vesk"_s);
+    VeskPanelRootView* view = app.orderedDocumentContexts().first().panelController->rootView();
+    struct Case {
+        const char* name;
+        QString task;
+        std::function<void()> prepare;
+        QStringList items;
+    };
+    const QList<Case> cases = {
+        {"a Next task",
+         u"N1"_s,
+         [] {},
+         {u"Move to Done"_s, u"Open Link (off)"_s, u"Cut"_s, u"Copy"_s, u"Paste (off)"_s}},
+        {"a Next task with a link, text to paste",
+         u"N2 https://example.com"_s,
+         [&] {
+             pasteboard.text = u"Pasted"_s;
+             emit QGuiApplication::clipboard()->dataChanged();
+         },
+         {u"Move to Done"_s, u"Open Link"_s, u"Cut"_s, u"Copy"_s, u"Paste"_s}},
+        {"a Done task",
+         u"D1"_s,
+         [] {},
+         {u"Move to Pending"_s, u"Open Link (off)"_s, u"Cut"_s, u"Copy"_s, u"Paste"_s}},
+        {"editing blocked",
+         u"N2 https://example.com"_s,
+         [&] { session.setEditingBlocked(true); },
+         {u"Move to Done (off)"_s, u"Open Link"_s, u"Cut (off)"_s, u"Copy"_s, u"Paste (off)"_s}},
+    };
+    const auto item = [](const QAction* action) {
+        return action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QUuid id;
+        for (TaskSection section : allTaskSections) {
+            for (const QUuid& candidate : session.itemIDs(section))
+                id = session.itemsByID().find(candidate)->title == c.task ? candidate : id;
+        }
+        session.select(SessionSelection::task(id));
+        c.prepare();
+        settle();
+        const auto contextMenu = view->taskContextMenu(id);
+        const QList<QAction*> contextItems = contextMenu->actions();
+        // The second move is Space's: to Done, or to Pending from Done.
+        QStringList fromContextMenu = {item(contextItems[1])};
+        QStringList fromMenuBar = {item(menus.action(contextItems[1]->text()))};
+        for (const QAction* action : contextItems) {
+            if (QAction* barItem = menus.action(action->text());
+                barItem && !action->text().startsWith(u"Move"_s)) {
+                fromContextMenu.append(item(action));
+                fromMenuBar.append(item(barItem));
+            }
+        }
+        EXPECT_EQ(fromContextMenu, c.items);
+        EXPECT_EQ(fromMenuBar, c.items);
+    }
+}
+
 TEST_F(ShellCommandsTest, TheTItemMovesTheSelectedTaskByItsKey) {
     AppController& app = start();
     open(u"A.vesk"_s, "A\n---\nP\n---\n");

@@ -9,6 +9,7 @@
 #include "capture/ScreenCaptureCoordinator.h"
 #include "panel/DocumentWindow.h"
 #include "panel/TabGroupWindow.h"
+#include "panel/VeskPanelRootView.h"
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/HiddenWindows.h"
 #include "platform/ImageClipboard.h"
