@@ -4,9 +4,13 @@
 // of the window's first drawing itself, so no polling adds to the time.
 #include "VeskOnXServer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -15,9 +19,11 @@ using namespace std::chrono_literals;
 // Longer than any start-up measured by far; reached only when the program fails to show its window.
 constexpr auto windowTimeout = 30s;
 
-// From the command to the window shown; the program is stopped again untimed. Nothing, and the benchmark's
-// error, when it showed none.
-std::optional<double> processStartUpSeconds(const ListFile& list, benchmark::State& state) {
+// Starts the program on the list and waits for its window; `whileShown` then sees the running program, which
+// is stopped afterwards, untimed. The time from the command to the window shown, or nothing, and the
+// benchmark's error, when it showed none.
+std::optional<double> processStartUpSeconds(const ListFile& list, benchmark::State& state,
+                                            const std::function<void(pid_t)>& whileShown = {}) {
     const QTemporaryDir home;
     VeskCommand command(home.path(), list.path);
     const BenchClock::time_point start = BenchClock::now();
@@ -28,6 +34,8 @@ std::optional<double> processStartUpSeconds(const ListFile& list, benchmark::Sta
     }
     const std::optional<DrawnWindow> shown =
         drawWatch().waitForWindow(list.titleStart, start + windowTimeout);
+    if (shown && whileShown)
+        whileShown(*process);
     const bool endedByItself = !stopVesk(*process);
     if (!shown) {
         state.SkipWithError(endedByItself ? "Vesk ended before it drew a window for the list"
@@ -76,6 +84,48 @@ BENCHMARK(BM_ProcessStartUp)
     ->MinTime(2.0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The program's resident memory once it has shown the list and settled: the file's text for the next save is
+// made a second after the list is shown. Nothing when it showed no window.
+std::optional<double> settledResidentBytes(const ListFile& list, benchmark::State& state) {
+    double bytes = 0;
+    const auto read = [&bytes](pid_t process) {
+        std::this_thread::sleep_for(2s);
+        QFile status(QStringLiteral("/proc/%1/status").arg(process));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                bytes = line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+        }
+    };
+    if (!processStartUpSeconds(list, state, read))
+        return std::nullopt;
+    return bytes;
+}
+
+// Resident memory per task of a long list beyond a 3-task list's (the counter "bytes_per_task"), beside the
+// bytes per task of its file ("file_bytes_per_task").
+void BM_ResidentMemory(benchmark::State& state) {
+    const QTemporaryDir folder;
+    const ListFile small = writtenList(folder, 3);
+    const int tasks = int(state.range(0));
+    const ListFile list = writtenList(folder, tasks);
+    for (auto _ : state) {
+        const std::optional<double> smallBytes = settledResidentBytes(small, state);
+        const std::optional<double> bytes = smallBytes ? settledResidentBytes(list, state) : std::nullopt;
+        if (!bytes)
+            return;
+        state.counters["resident_MB"] = *bytes / 1e6;
+        state.counters["bytes_per_task"] = (*bytes - *smallBytes) / tasks;
+        state.counters["file_bytes_per_task"] = double(QFileInfo(list.path).size()) / tasks;
+    }
+}
+BENCHMARK(BM_ResidentMemory)
+    ->ArgName("tasks")
+    ->Arg(100'000)
+    ->Arg(250'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -23,7 +23,10 @@ QByteArray written(const QList<QUuid>& chunk, bool opensFile, const ItemTable& i
             text += u'\n';
         DocumentService::appendTask(text, {item->title, item->note}, opensFile && text.isEmpty());
     }
-    return text.toUtf8();
+    // The conversion leaves room for three bytes a character. A piece is kept, so it takes a copy of just its
+    // bytes, and the room is given back whole for the next piece's conversion rather than left in pieces.
+    const QByteArray converted = text.toUtf8();
+    return QByteArray(converted.constData(), converted.size());
 }
 
 } // namespace
