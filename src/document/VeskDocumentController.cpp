@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <malloc.h>
 
 const QString VeskDocumentController::fileProblemTitle = QStringLiteral("Vesk hit a file problem");
 
@@ -134,8 +135,17 @@ void VeskDocumentController::presentErrorAlert(const QString& message) {
 void VeskDocumentController::loadSession(const DocumentService::VeskDocument& document) {
     m_sessionController.load(document);
     m_fileTextPreparation.cancel();
-    m_fileTextPreparation = m_scheduler.after(fileTextPreparationDelay, this,
-                                              [this] { m_fileText.bytes(m_sessionController.lists()); });
+    m_fileTextPreparation = m_scheduler.after(fileTextPreparationDelay, this, [this] { prepareFileText(); });
+}
+
+// A file written as Vesk writes it holds the very bytes made ahead; then one copy of them is kept.
+void VeskDocumentController::prepareFileText() {
+    const QByteArray text = m_fileText.bytes(m_sessionController.lists());
+    if (m_lastPersistedBytes == text)
+        m_lastPersistedBytes = text;
+    // What the load needed for a moment, such as the file's whole text decoded, is free now, but the
+    // allocator keeps its pages for the process until told to give them back.
+    malloc_trim(0);
 }
 
 // The file now holds the session's lists as they are.

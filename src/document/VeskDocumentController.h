@@ -121,6 +121,7 @@ private:
     void saveCurrentSessionIfPossible();
     FileIdentity prepareForSave(const QString& path);
     void loadSession(const DocumentService::VeskDocument& document);
+    void prepareFileText();
     void applyPersistedSnapshot(const QByteArray& bytes, const QString& path);
     void applyPersistedSnapshot(const QByteArray& bytes, const QString& path,
                                 const std::optional<FileIdentity>& identity);

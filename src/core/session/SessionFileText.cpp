@@ -13,7 +13,7 @@ bool holdsAny(const QList<QUuid>& chunk, const QList<QUuid>& ids) {
     });
 }
 
-QByteArray written(const QList<QUuid>& chunk, bool opensFile, const ItemTable& items) {
+QByteArray writtenBytes(const QList<QUuid>& chunk, bool opensFile, const ItemTable& items) {
     QString text;
     for (const QUuid& id : chunk) {
         const SessionItem* item = items.find(id);
@@ -23,57 +23,66 @@ QByteArray written(const QList<QUuid>& chunk, bool opensFile, const ItemTable& i
             text += u'\n';
         DocumentService::appendTask(text, {item->title, item->note}, opensFile && text.isEmpty());
     }
-    // The conversion leaves room for three bytes a character. A piece is kept, so it takes a copy of just its
-    // bytes, and the room is given back whole for the next piece's conversion rather than left in pieces.
-    const QByteArray converted = text.toUtf8();
-    return QByteArray(converted.constData(), converted.size());
+    return text.toUtf8();
 }
 
 } // namespace
 
-SessionFileText::Piece SessionFileText::piece(const QList<QUuid>& chunk, bool opensFile,
-                                              const ItemTable& items,
-                                              const std::optional<QList<QUuid>>& changedIDs) const {
+QByteArrayView SessionFileText::pieceBytes(const QList<QUuid>& chunk, bool opensFile, const ItemTable& items,
+                                           const std::optional<QList<QUuid>>& changedIDs,
+                                           QList<QByteArray>& written) const {
     const auto kept = m_pieces.constFind(chunk.constData());
     if (changedIDs && kept != m_pieces.cend() && kept->chunk == chunk && kept->opensFile == opensFile &&
         !holdsAny(chunk, *changedIDs))
-        return *kept;
-    return {chunk, opensFile, written(chunk, opensFile, items)};
+        return QByteArrayView(m_text).sliced(kept->offset, kept->size);
+    written.append(writtenBytes(chunk, opensFile, items));
+    return written.constLast();
 }
 
 QByteArray SessionFileText::bytes(const SessionLists& lists) {
     const std::optional<QList<QUuid>> changedIDs =
         lists.itemsByID.changedIDs(m_items, maximumChangedTasksLookedFor);
-    Pieces pieces;
-    QList<QByteArray> order;
-    qsizetype size = 0;
+    const QByteArray separator = DocumentService::sectionSeparator.toUtf8();
+    // The bytes of the pieces written anew, which the parts below look into until the text is joined.
+    QList<QByteArray> written;
+    QList<Part> parts;
     bool fileIsEmpty = true;
     for (const IdList* section : {&lists.workingItemIDs, &lists.inboxItemIDs, &lists.completedItemIDs}) {
         if (section != &lists.workingItemIDs) {
-            order.append(DocumentService::sectionSeparator.toUtf8());
+            parts.append({separator});
             fileIsEmpty = false;
         }
         bool sectionIsEmpty = true;
         for (const QList<QUuid>& chunk : section->chunks()) {
             if (chunk.isEmpty())
                 continue;
-            const Piece made = piece(chunk, fileIsEmpty, lists.itemsByID, changedIDs);
-            pieces.insert(chunk.constData(), made);
-            if (made.bytes.isEmpty())
-                continue;
-            if (!sectionIsEmpty)
-                order.append(QByteArrayLiteral("\n"));
-            order.append(made.bytes);
-            sectionIsEmpty = fileIsEmpty = false;
+            const QByteArrayView piece = pieceBytes(chunk, fileIsEmpty, lists.itemsByID, changedIDs, written);
+            if (!piece.isEmpty() && !sectionIsEmpty)
+                parts.append({"\n"});
+            parts.append({piece, &chunk, fileIsEmpty});
+            if (!piece.isEmpty())
+                sectionIsEmpty = fileIsEmpty = false;
         }
     }
-    for (const QByteArray& part : order)
-        size += part.size();
+    m_pieces = join(parts);
+    m_items = lists.itemsByID;
+    return m_text;
+}
+
+// The parts one after the other become the text; the pieces among them are found there from now on.
+SessionFileText::Pieces SessionFileText::join(const QList<Part>& parts) {
+    qsizetype size = 0;
+    for (const Part& part : parts)
+        size += part.bytes.size();
     QByteArray text;
     text.reserve(size);
-    for (const QByteArray& part : order)
-        text += part;
-    m_items = lists.itemsByID;
-    m_pieces = std::move(pieces);
-    return text;
+    Pieces pieces;
+    for (const Part& part : parts) {
+        if (part.chunk)
+            pieces.insert(part.chunk->constData(),
+                          {*part.chunk, part.opensFile, text.size(), part.bytes.size()});
+        text += part.bytes;
+    }
+    m_text = text;
+    return pieces;
 }
