@@ -3,10 +3,14 @@
 #include <QByteArrayList>
 #include <QFile>
 
-QByteArray realisticList(int tasks) {
+QByteArray realisticList(int tasks, TitleLetters letters) {
+    const QByteArrayList accentedWords = {" relancer l’équipe à Genève", " Müller in Zürich anrufen",
+                                          " llamar al señor Núñez"};
     QByteArrayList next, pending, done;
     for (int i = 0; i < tasks; ++i) {
-        QByteArray title = "Task " + QByteArray::number(i) + " follow up with the team";
+        QByteArray title =
+            "Task " + QByteArray::number(i) +
+            (letters == TitleLetters::plain ? " follow up with the team" : accentedWords[i % 3]);
         title += QByteArray(i % 7 * 5, 'x');
         if (i % 11 == 0)
             title += " https://example.com/" + QByteArray::number(i);
@@ -17,8 +21,8 @@ QByteArray realisticList(int tasks) {
     return next.join('\n') + "\n---\n" + pending.join('\n') + "\n---\n" + done.join('\n');
 }
 
-bool writeRealisticList(const QString& path, int tasks) {
+bool writeRealisticList(const QString& path, int tasks, TitleLetters letters) {
     QFile file(path);
-    const QByteArray contents = realisticList(tasks);
+    const QByteArray contents = realisticList(tasks, letters);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }

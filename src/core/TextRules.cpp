@@ -87,12 +87,16 @@ QString searchFolded(const QString& text) {
     return foldedCaseInPieces(text).normalized(QString::NormalizationForm_C);
 }
 
-bool searchTextContains(const QString& text, const QString& foldedQuery) {
+SearchKey searchKey(const QString& text) {
     // Text that is composed already comes back as it is, without a copy.
-    const QString composed = text.normalized(QString::NormalizationForm_C);
+    QString composed = text.normalized(QString::NormalizationForm_C);
     if (foldsOneToOne(composed))
-        return composed.contains(foldedQuery, Qt::CaseInsensitive);
-    return searchFolded(composed).contains(foldedQuery);
+        return {std::move(composed), true};
+    return {searchFolded(composed), false};
+}
+
+bool searchKeyContains(const SearchKey& key, const QString& foldedQuery) {
+    return key.text.contains(foldedQuery, key.foldsInComparison ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 QString normalizedLineEnds(const QString& text) {

@@ -21,9 +21,15 @@ QString trimmedWhiteSpaceAndLineBreaks(const QString& text);
 
 // Search compares text as a reader sees it: canonically equivalent forms are one ("e" + U+0301 is "é")
 // and case folds fully ("STRASSE" finds "Straße"). A query is folded once with searchFolded, then
-// tested against each text with searchTextContains.
+// tested against each text prepared once with searchKey.
 QString searchFolded(const QString& text);
-bool searchTextContains(const QString& text, const QString& foldedQuery);
+struct SearchKey {
+    QString text;
+    // The text is composed only, and a comparison that ignores case finishes folding it.
+    bool foldsInComparison = false;
+};
+SearchKey searchKey(const QString& text);
+bool searchKeyContains(const SearchKey& key, const QString& foldedQuery);
 
 // CR LF, then every lone CR, become LF.
 QString normalizedLineEnds(const QString& text);

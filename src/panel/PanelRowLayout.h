@@ -77,6 +77,10 @@ public:
     // Measures the rows of these tasks again and restacks every row; the other rows keep their heights.
     void remeasure(const QSet<QUuid>& taskIDs, const Presentation& presentation);
 
+    // Whether the layout was made from this very list of rendered rows, shared rather than equal.
+    bool isLaidOutFrom(const QList<RenderedRow>& rendered) const {
+        return rendered.constData() == m_rendered.constData();
+    }
     const QList<Row>& rows() const { return m_rows; }
     double contentHeight() const { return m_contentHeight; }
 

@@ -72,7 +72,7 @@ void VeskPanelRootView::observeSession() {
     const ListSession& list = m_session.listSession();
     connect(&list, &ListSession::selectionChanged, this, &VeskPanelRootView::handleSelectionChange);
     connect(&list, &ListSession::editStateChanged, this, &VeskPanelRootView::handleEditStateChange);
-    connect(&list, &ListSession::filterChanged, this, &VeskPanelRootView::scheduleRelayout);
+    connect(&list, &ListSession::filterChanged, this, &VeskPanelRootView::handleFilterChange);
     // The steps of a drag's live reorder reveal nothing: the list follows the pointer, not the selection.
     connect(&list, &ListSession::revealRequested, this, [this] {
         if (!m_rowDrag.draggedTaskID())
@@ -93,6 +93,13 @@ void VeskPanelRootView::handleSelectionChange() {
     m_selectionReveal.syncExpandedSelection();
     m_editors.syncWithSession();
     viewport()->update();
+}
+
+// The session keeps its rows while a new search text shows the same tasks, so a key that hides none of
+// them lays nothing out.
+void VeskPanelRootView::handleFilterChange() {
+    if (!m_rowLayout.isLaidOutFrom(m_session.renderedRows()))
+        scheduleRelayout();
 }
 
 void VeskPanelRootView::handleEditStateChange() {

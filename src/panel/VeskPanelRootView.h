@@ -116,6 +116,7 @@ private:
     // Observing the session.
     void observeSession();
     void handleSelectionChange();
+    void handleFilterChange();
     void handleEditStateChange();
     void scheduleRelayout();
     void scheduleRowRemeasure(const QUuid& id) override;

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "core/TextRules.h"
 
 #include <random>
 
@@ -60,6 +61,101 @@ TEST_F(SessionRowsTest, FilterMatchesTitleOrNoteCaseInsensitivelyAndIgnoresBlank
         EXPECT_EQ(visible, c.visibleTitles) << c.query.toStdString();
     }
     EXPECT_EQ(session.renderedRows().size(), 5);
+}
+
+// The list filters with the text rule, whether a task's text is ASCII alone or not, in its title or note.
+TEST_F(SessionRowsTest, FilterFindsWhatTheTextRuleFinds) {
+    struct Case {
+        const char* title; // UTF-8
+        std::optional<QString> note;
+        const char* query;
+    };
+    const QList<Case> cases = {
+        {"Buy MILK", std::nullopt, "milk"},
+        {"Buy milk", QString("at the SHOP"), "milk\nat the s"},
+        {"Buy milk", std::nullopt, "milk\nat"},
+        {"Kilo", std::nullopt, "\u212a"},          // the Kelvin sign folds to k
+        {"Pass", std::nullopt, "pa\u017f"},        // and the long s to s
+        {"Cafe", std::nullopt, "caf\u00e9"},       // ASCII text, a query that is not
+        {"Caf\u00e9", std::nullopt, "CAFE\u0301"}, // composed and decomposed
+        {"Caf\u00e9", std::nullopt, "cafe"},
+        {"Stra\u00dfe", QString("ok"), "STRASSE\nOK"},
+        {"plain", QString::fromUtf8("\u00fcber"), "\u00dcBER"},
+        {"\ufb01le", std::nullopt, "FILE"},
+    };
+    for (const Case& c : cases) {
+        const QString title = QString::fromUtf8(c.title);
+        session.load({{{title, c.note}}, {}, {}});
+        const QString query = QString::fromUtf8(c.query);
+        session.setFilterQuery(query);
+        const SessionItem item{{}, title, c.note};
+        const bool expected = TextRules::searchKeyContains(TextRules::searchKey(item.editorText()),
+                                                           TextRules::searchFolded(query));
+        EXPECT_EQ(session.renderedRows().first().as<RenderedRow::Task>() != nullptr, expected)
+            << c.title << " / " << c.query;
+        session.setFilterQuery("");
+    }
+}
+
+// The rows are kept between changes; typing, deleting the search text and changing the tasks under it must
+// give the rows built afresh.
+TEST_F(SessionRowsTest, RowsFollowEveryChangeOfTasksAndSearchText) {
+    const auto expectedTitles = [this] {
+        const QString query =
+            TextRules::searchFolded(TextRules::trimmedWhiteSpaceAndLineBreaks(session.filterQuery()));
+        QStringList visible;
+        for (TaskSection section : allTaskSections) {
+            for (const QUuid& id : session.itemIDs(section)) {
+                const SessionItem* item = session.itemsByID().find(id);
+                if (query.isEmpty() ||
+                    TextRules::searchKeyContains(TextRules::searchKey(item->editorText()), query))
+                    visible.append(item->title);
+            }
+        }
+        return visible;
+    };
+    const auto shownTitles = [this] {
+        QStringList shown;
+        for (const RenderedRow& row : session.renderedRows()) {
+            if (const auto* task = row.as<RenderedRow::Task>())
+                shown.append(task->title);
+        }
+        return shown;
+    };
+    std::mt19937 random(11);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    const QStringList words = {"apple", "Banana", QString::fromUtf8("b\u00e9rry"), "cherry", "date"};
+    load({"apple 1", "Banana 2"}, {QString::fromUtf8("b\u00e9rry 3")}, {"cherry 4"});
+    for (int step = 0; step < 400; ++step) {
+        switch (pick(6)) {
+        case 0:
+            session.setFilterQuery(session.filterQuery() + "aer"[pick(3)]);
+            break;
+        case 1:
+            session.setFilterQuery(
+                session.filterQuery().chopped(std::min<qsizetype>(1, session.filterQuery().size())));
+            break;
+        case 2:
+            session.addInboxItem(words.at(pick(words.size())) + QString::number(step), std::nullopt);
+            session.setFilterQuery(QString(1, "bcae"[pick(4)]));
+            break;
+        case 3:
+            session.moveSelectionDown();
+            session.deleteSelectedItem();
+            break;
+        case 4:
+            session.moveSelectionDown();
+            session.startEditingSelectedItem();
+            session.updateInlineEditDraft(words.at(pick(words.size())) + " edited " + QString::number(step));
+            session.commitInlineEdit();
+            break;
+        case 5:
+            session.undo();
+            break;
+        }
+        ASSERT_EQ(shownTitles(), expectedTitles())
+            << "step " << step << " filter " << session.filterQuery().toStdString();
+    }
 }
 
 TEST_F(SessionRowsTest, ShellRowStandsInPlaceOfTheMovingTaskAndIsNotSelectable) {

@@ -52,7 +52,8 @@ TEST(TextRulesTest, SearchMatchesCanonicallyEquivalentTextAndFoldsCaseFully) {
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         const QString query = QString::fromUtf8(c.query);
-        EXPECT_EQ(TextRules::searchTextContains(text, TextRules::searchFolded(query)), c.found)
+        EXPECT_EQ(TextRules::searchKeyContains(TextRules::searchKey(text), TextRules::searchFolded(query)),
+                  c.found)
             << c.text << " / " << c.query;
     }
 }

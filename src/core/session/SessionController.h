@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "core/document/DocumentService.h"
 #include "core/session/ChangeNotices.h"
+#include "core/session/FilteredRows.h"
 #include "core/session/ListSession.h"
 #include "core/session/SessionModels.h"
 #include "core/session/TaskList.h"
@@ -169,18 +170,13 @@ private:
         qsizetype working;
         qsizetype input;
         qsizetype inbox;
-        QString foldedQuery;
     };
     RowCandidates rowCandidates() const;
     std::optional<SessionSelection> selectableCandidate(const RowCandidates& candidates,
                                                         qsizetype position) const;
-    std::optional<SessionSelection> selectableTask(TaskSection section, qsizetype index,
-                                                   const QString& foldedQuery) const;
+    std::optional<SessionSelection> selectableTask(TaskSection section, qsizetype index) const;
     qsizetype selectablePosition(const RowCandidates& candidates, const SessionSelection& selection) const;
     qsizetype nextSelectablePosition(const RowCandidates& candidates, qsizetype position, int step) const;
-    QList<QUuid> visibleIDs(TaskSection section) const;
-    void appendTaskRows(QList<RenderedRow>& rows, const QList<QUuid>& ids, TaskSection section,
-                        const std::optional<CompletionShellState>& shell) const;
     static std::optional<SessionSelection> selectionForRow(const RenderedRow& row);
     SessionSelection defaultSelection() const;
     SessionSelection defaultSelection(TaskSection excludedSection) const;
@@ -191,8 +187,6 @@ private:
                                                 const QList<RenderedRow>& rows) const;
     void restoreSelectionIfPossible(const SessionSelection& previous, const QUuid& excludedID);
     void performForItemWhilePreservingSelection(const QUuid& id, const std::function<void()>& action);
-    QString normalizedFilterQuery() const;
-    bool matchesFilter(const QUuid& id, const QString& foldedQuery) const;
     void handleFilterQueryChanged();
 
     // State queries.
@@ -224,4 +218,5 @@ private:
     TaskList m_taskList{m_notices};
     ListSession m_listSession{m_notices};
     TimedMoves m_timedMoves;
+    FilteredRows m_filteredRows{m_taskList, m_listSession, m_timedMoves};
 };

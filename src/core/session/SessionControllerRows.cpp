@@ -1,63 +1,10 @@
 // The row list of a document window and the rules that choose, step and hand on the selection.
-#include "core/TextRules.h"
 #include "core/session/SessionController.h"
 
-namespace {
-constexpr double emptySectionSpacerHeight = 12;
-}
-
-QString SessionController::normalizedFilterQuery() const {
-    return TextRules::trimmedWhiteSpaceAndLineBreaks(filterQuery());
-}
-
-bool SessionController::matchesFilter(const QUuid& id, const QString& foldedQuery) const {
-    const SessionItem* item = itemsByID().find(id);
-    return item && TextRules::searchTextContains(item->editorText(), foldedQuery);
-}
-
-QList<QUuid> SessionController::visibleIDs(TaskSection section) const {
-    const IdList& ids = canonicalIDs(section);
-    const QString foldedQuery = TextRules::searchFolded(normalizedFilterQuery());
-    QList<QUuid> visible;
-    visible.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        if (foldedQuery.isEmpty() || matchesFilter(id, foldedQuery))
-            visible.append(id);
-    }
-    return visible;
-}
-
-void SessionController::appendTaskRows(QList<RenderedRow>& rows, const QList<QUuid>& ids, TaskSection section,
-                                       const std::optional<CompletionShellState>& shell) const {
-    for (const QUuid& id : ids) {
-        if (shell && shell->itemID == id && shell->section == section) {
-            rows.append(*shell);
-        } else if (const SessionItem* item = itemsByID().find(id)) {
-            // Every id stands in exactly one list, so the section being built is the task's own.
-            const bool isCompleted = section == TaskSection::completed;
-            rows.append(RenderedRow::Task{id, section, isCompleted, item->title, item->note});
-        }
-    }
-}
+#include <algorithm>
 
 QList<RenderedRow> SessionController::renderedRows() const {
-    QList<RenderedRow> rows;
-    rows.reserve(itemsByID().size() + 6);
-    const auto appendSection = [&](TaskSection section) {
-        const QList<QUuid> ids = visibleIDs(section);
-        if (ids.isEmpty())
-            rows.append(RenderedRow::Spacer{section, emptySectionSpacerHeight});
-        else
-            appendTaskRows(rows, ids, section, completionShell());
-    };
-    appendSection(TaskSection::working);
-    rows.append(RenderedRow::Separator{TaskSection::working});
-    if (isCreatingNewItem())
-        rows.append(RenderedRow::Input{inputDraft()});
-    appendSection(TaskSection::inbox);
-    rows.append(RenderedRow::Separator{TaskSection::inbox});
-    appendSection(TaskSection::completed);
-    return rows;
+    return m_filteredRows.rows();
 }
 
 std::optional<SessionSelection> SessionController::selectionForRow(const RenderedRow& row) {
@@ -92,8 +39,8 @@ SessionSelection handOn(QList<SessionSelection> selections, qsizetype k) {
 SessionSelection
 SessionController::firstVisibleTaskSelection(std::initializer_list<TaskSection> sections) const {
     for (TaskSection section : sections) {
-        if (const QList<QUuid> ids = visibleIDs(section); !ids.isEmpty())
-            return SessionSelection::task(ids.first());
+        if (const std::optional<QUuid> id = m_filteredRows.firstVisibleID(section))
+            return SessionSelection::task(*id);
     }
     return SessionSelection::none();
 }
@@ -122,8 +69,10 @@ SessionSelection
 SessionController::resolvedSelection(const std::optional<SessionSelection>& selection) const {
     if (!selection)
         return defaultSelection();
-    const QList<SessionSelection> selectable = selectableRows(renderedRows(), selectionForRow);
-    return selectable.contains(*selection) ? *selection : defaultSelection();
+    const QList<RenderedRow>& rows = m_filteredRows.rows();
+    const bool isSelectable = std::any_of(
+        rows.begin(), rows.end(), [&](const RenderedRow& row) { return selectionForRow(row) == selection; });
+    return isSelectable ? *selection : defaultSelection();
 }
 
 void SessionController::handleFilterQueryChanged() {
@@ -139,33 +88,31 @@ void SessionController::select(const SessionSelection& selection) {
 // completed tasks. A step walks them in place from the current one, so it costs the rows it passes over
 // rather than the whole list.
 SessionController::RowCandidates SessionController::rowCandidates() const {
-    return {workingItemIDs().size(), isCreatingNewItem() ? 1 : 0, inboxItemIDs().size(),
-            TextRules::searchFolded(normalizedFilterQuery())};
+    return {workingItemIDs().size(), isCreatingNewItem() ? 1 : 0, inboxItemIDs().size()};
 }
 
 std::optional<SessionSelection> SessionController::selectableCandidate(const RowCandidates& candidates,
                                                                        qsizetype position) const {
     if (position < candidates.working)
-        return selectableTask(TaskSection::working, position, candidates.foldedQuery);
+        return selectableTask(TaskSection::working, position);
     position -= candidates.working;
     if (position < candidates.input)
         return SessionSelection::input();
     position -= candidates.input;
     if (position < candidates.inbox)
-        return selectableTask(TaskSection::inbox, position, candidates.foldedQuery);
-    return selectableTask(TaskSection::completed, position - candidates.inbox, candidates.foldedQuery);
+        return selectableTask(TaskSection::inbox, position);
+    return selectableTask(TaskSection::completed, position - candidates.inbox);
 }
 
 // The task at `index` of a section list, unless its row is hidden by the filter, is a completion shell
 // or stands for no item.
-std::optional<SessionSelection> SessionController::selectableTask(TaskSection section, qsizetype index,
-                                                                  const QString& foldedQuery) const {
+std::optional<SessionSelection> SessionController::selectableTask(TaskSection section,
+                                                                  qsizetype index) const {
     const QUuid id = canonicalIDs(section).at(index);
     const auto& shell = completionShell();
     if (shell && shell->itemID == id && shell->section == section)
         return std::nullopt;
-    const SessionItem* item = itemsByID().find(id);
-    if (!item || (!foldedQuery.isEmpty() && !TextRules::searchTextContains(item->editorText(), foldedQuery)))
+    if (!m_filteredRows.passes(section, index) || !itemsByID().contains(id))
         return std::nullopt;
     return SessionSelection::task(id);
 }
@@ -181,7 +128,7 @@ qsizetype SessionController::selectablePosition(const RowCandidates& candidates,
     qsizetype start = 0;
     for (TaskSection section : {TaskSection::working, TaskSection::inbox, TaskSection::completed}) {
         const qsizetype index = canonicalIDs(section).indexOf(*id);
-        if (index >= 0 && selectableTask(section, index, candidates.foldedQuery))
+        if (index >= 0 && selectableTask(section, index))
             return start + index;
         start += canonicalIDs(section).size() + (section == TaskSection::working ? candidates.input : 0);
     }

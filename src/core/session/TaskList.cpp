@@ -29,6 +29,7 @@ void TaskList::announce(void (TaskList::*signal)(Args...), std::type_identity_t<
 // Items and lists change together, so that no observer sees an id without its task.
 void TaskList::replaceLists(SessionLists lists) {
     m_lists = std::move(lists);
+    ++m_revision;
     announce(&TaskList::reloaded);
 }
 
@@ -79,6 +80,7 @@ void TaskList::move(const QUuid& id, TaskSection destination, qsizetype index) {
 // MARK: - Changes
 
 std::optional<TaskListChange> TaskList::apply(const TaskListChange& change) {
+    ++m_revision;
     return std::visit([this](const auto& made) -> std::optional<TaskListChange> { return apply(made); },
                       change.value);
 }

@@ -30,6 +30,9 @@ public:
     }
     std::optional<TaskSection> section(const QUuid& id) const;
     const SessionLists& lists() const { return m_lists; }
+    // Grows with every change of the tasks or their order, at once, so what is built from them can tell
+    // it is out of date before the change is announced.
+    quint64 revision() const { return m_revision; }
 
     // Replaces every task and forgets the history.
     void load(const DocumentService::VeskDocument& document);
@@ -82,6 +85,7 @@ private:
 
     ChangeNotices& m_notices;
     SessionLists m_lists;
+    quint64 m_revision = 0;
     QList<HistoryStep> m_undoStack;
     QList<HistoryStep> m_redoStack;
 };

@@ -1,0 +1,101 @@
+// Typing a word into the search field of a long list, key by key as a keyboard sends them to the window's
+// focused widget, the window laid out and drawn after each key. Each run opens the list afresh, so the first
+// key pays whatever a first search costs. "worst_key_ms" and "median_key_ms" are over every key of every run.
+#include "RealisticList.h"
+#include "panel/DocumentWindow.h"
+#include "panel/TabGroupWindow.h"
+#include "panel/VeskPanelController.h"
+#include "support/TestDesktop.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+struct Typing {
+    TitleLetters letters;
+    QString word;
+};
+
+const Typing typings[] = {
+    {TitleLetters::plain, QStringLiteral("task 42")},
+    {TitleLetters::accented, QStringLiteral("équipe")},
+    {TitleLetters::accented, QStringLiteral("equipe")},
+};
+
+void sendToFocus(QEvent::Type type, QChar c) {
+    QKeyEvent key(type, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(QApplication::focusWidget(), &key);
+}
+
+// From the key pressed to the window drawn with the rows it leaves.
+double typedKeySeconds(QWidget& window, QChar c) {
+    const auto start = std::chrono::steady_clock::now();
+    sendToFocus(QEvent::KeyPress, c);
+    sendToFocus(QEvent::KeyRelease, c);
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(window.grab());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+QList<double> typedWordKeySeconds(TestDesktop& desktop, const QString& path, const QString& word) {
+    QList<double> seconds;
+    {
+        VeskDocumentController document(desktop.documentServices());
+        document.loadRecognizedDocument(path, false);
+        VeskPanelController panel(document, desktop.scheduler, desktop.settings, nullptr);
+        panel.showPanel();
+        QWidget& window = *panel.panel()->window();
+        window.activateWindow();
+        QApplication::processEvents();
+        panel.focusSearchField();
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != panel.panel()->searchField())
+            return {};
+        for (QChar c : word)
+            seconds.append(typedKeySeconds(window, c));
+        if (document.sessionController().filterQuery() != word)
+            return {};
+        panel.closePanel();
+    }
+    delete TabGroupWindow::frontmost();
+    QApplication::processEvents();
+    return seconds;
+}
+
+void BM_TypeSearchWord(benchmark::State& state) {
+    const Typing& typing = typings[state.range(1)];
+    TestDesktop desktop;
+    const QString path = desktop.folder.filePath(QStringLiteral("List.vesk"));
+    writeRealisticList(path, int(state.range(0)), typing.letters);
+    QList<double> keys;
+    for (auto _ : state) {
+        const QList<double> word = typedWordKeySeconds(desktop, path, typing.word);
+        if (word.isEmpty()) {
+            state.SkipWithError("the search field did not take the typed word");
+            return;
+        }
+        double total = 0;
+        for (double key : word)
+            total += key;
+        state.SetIterationTime(total);
+        keys += word;
+    }
+    std::sort(keys.begin(), keys.end());
+    state.counters["worst_key_ms"] = keys.last() * 1000;
+    state.counters["median_key_ms"] = keys.at(keys.size() / 2) * 1000;
+    state.SetLabel(typing.word.toStdString() +
+                   (typing.letters == TitleLetters::accented ? " in accented titles" : " in plain titles"));
+}
+BENCHMARK(BM_TypeSearchWord)
+    ->ArgNames({"tasks", "typing"})
+    ->ArgsProduct({{3, 1'000, 10'000, 100'000}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

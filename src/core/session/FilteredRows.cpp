@@ -1,0 +1,138 @@
+#include "core/session/FilteredRows.h"
+
+#include "core/session/ListSession.h"
+#include "core/session/TaskList.h"
+#include "core/session/TimedMoves.h"
+
+namespace {
+constexpr double emptySectionSpacerHeight = 12;
+}
+
+FilteredRows::FilteredRows(const TaskList& tasks, const ListSession& list, const TimedMoves& moves)
+    : m_tasks(tasks), m_list(list), m_moves(moves) {}
+
+QString FilteredRows::normalizedQuery() const {
+    return TextRules::trimmedWhiteSpaceAndLineBreaks(m_list.filterQuery());
+}
+
+const FilteredRows::Filter& FilteredRows::filter() const {
+    if (m_filterRevision == m_tasks.revision() && m_filterQuery == m_list.filterQuery())
+        return m_filter;
+    Filter filter;
+    filter.foldedQuery = TextRules::searchFolded(normalizedQuery());
+    if (!filter.foldedQuery.isEmpty())
+        refreshSearchKeys();
+    // A longer query lets through only tasks the shorter one did, so a key typed at the end of the search
+    // text tests those alone.
+    const Filter* narrowed = m_filterRevision == m_tasks.revision() && !m_filter.foldedQuery.isEmpty() &&
+                                     filter.foldedQuery.contains(m_filter.foldedQuery)
+                                 ? &m_filter
+                                 : nullptr;
+    for (TaskSection section : allTaskSections)
+        filterSection(section, filter, narrowed);
+    // A key that lets the same tasks through leaves the rows as they are.
+    if (m_filterRevision != m_tasks.revision() || filter.passes != m_filter.passes)
+        ++m_filterBuild;
+    m_filterRevision = m_tasks.revision();
+    m_filterQuery = m_list.filterQuery();
+    m_filter = std::move(filter);
+    return m_filter;
+}
+
+void FilteredRows::refreshSearchKeys() const {
+    if (m_keysRevision == m_tasks.revision())
+        return;
+    m_keysRevision = m_tasks.revision();
+    for (TaskSection section : allTaskSections)
+        m_searchIndexes[std::size_t(section)].build(m_tasks.ids(section), m_tasks.itemsByID());
+}
+
+// A section whose every task passes keeps no flags, as when nothing is searched for.
+void FilteredRows::filterSection(TaskSection section, Filter& filter, const Filter* narrowed) const {
+    const std::size_t s = std::size_t(section);
+    std::vector<bool>& passes = filter.passes[s];
+    std::optional<QUuid>& first = filter.firstVisibleIDs[s];
+    const IdList& ids = m_tasks.ids(section);
+    first = ids.isEmpty() ? std::nullopt : std::optional(ids.first());
+    if (filter.foldedQuery.isEmpty())
+        return;
+    const TaskSearchIndex& index = m_searchIndexes[s];
+    const TaskSearchIndex::Query query = TaskSearchIndex::query(filter.foldedQuery);
+    const std::vector<bool>* passedBefore = narrowed ? &narrowed->passes[s] : nullptr;
+    if (passedBefore && passedBefore->empty())
+        passedBefore = nullptr;
+    passes.assign(std::size_t(index.size()), false);
+    qsizetype passing = 0;
+    for (qsizetype i = 0; i < index.size(); ++i) {
+        if ((passedBefore && !(*passedBefore)[std::size_t(i)]) || !index.contains(i, query))
+            continue;
+        passes[std::size_t(i)] = true;
+        if (passing++ == 0)
+            first = index.item(i)->id;
+    }
+    if (passing == 0)
+        first.reset();
+    if (passing == index.size())
+        passes.clear();
+}
+
+std::optional<QUuid> FilteredRows::firstVisibleID(TaskSection section) const {
+    return filter().firstVisibleIDs[std::size_t(section)];
+}
+
+bool FilteredRows::passes(TaskSection section, qsizetype index) const {
+    const std::vector<bool>& passes = filter().passes[std::size_t(section)];
+    return passes.empty() || passes[std::size_t(index)];
+}
+
+const QList<RenderedRow>& FilteredRows::rows() const {
+    filter();
+    RowsSource source{m_filterBuild, m_moves.completionShell(),
+                      m_list.isCreatingNewItem() ? std::optional(m_list.inputDraft()) : std::nullopt};
+    if (m_rowsSource == source)
+        return m_rows;
+    m_rowsSource = std::move(source);
+    m_rows.clear();
+    m_rows.reserve(m_tasks.itemsByID().size() + 6);
+    const auto appendSection = [this](TaskSection section) {
+        if (!appendTaskRows(m_rows, section))
+            m_rows.append(RenderedRow::Spacer{section, emptySectionSpacerHeight});
+    };
+    appendSection(TaskSection::working);
+    m_rows.append(RenderedRow::Separator{TaskSection::working});
+    if (m_rowsSource->inputDraft)
+        m_rows.append(RenderedRow::Input{*m_rowsSource->inputDraft});
+    appendSection(TaskSection::inbox);
+    m_rows.append(RenderedRow::Separator{TaskSection::inbox});
+    appendSection(TaskSection::completed);
+    return m_rows;
+}
+
+// A task the search text lets through; looked up only while nothing is searched for, as searching keeps
+// the tasks with their keys.
+const SessionItem* FilteredRows::visibleItem(TaskSection section, qsizetype index, const QUuid& id) const {
+    if (m_filter.foldedQuery.isEmpty())
+        return m_tasks.itemsByID().find(id);
+    return m_searchIndexes[std::size_t(section)].item(index);
+}
+
+bool FilteredRows::appendTaskRows(QList<RenderedRow>& rows, TaskSection section) const {
+    const std::optional<CompletionShellState>& shell = m_rowsSource->shell;
+    const std::vector<bool>& passes = m_filter.passes[std::size_t(section)];
+    bool showsTask = false;
+    qsizetype index = -1;
+    for (const QUuid& id : m_tasks.ids(section)) {
+        ++index;
+        if (!passes.empty() && !passes[std::size_t(index)])
+            continue;
+        showsTask = true;
+        if (shell && shell->itemID == id && shell->section == section) {
+            rows.append(*shell);
+        } else if (const SessionItem* item = visibleItem(section, index, id)) {
+            // Every id stands in exactly one list, so the section being built is the task's own.
+            const bool isCompleted = section == TaskSection::completed;
+            rows.append(RenderedRow::Task{id, section, isCompleted, item->title, item->note});
+        }
+    }
+    return showsTask;
+}

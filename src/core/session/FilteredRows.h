@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/session/SessionModels.h"
+#include "core/session/TaskSearchIndex.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class ListSession;
+class TaskList;
+class TimedMoves;
+
+// The rows of a document window's list and the tasks the search text lets through, built once per change
+// of what they show and shared by the selection rules, the layout and scrolling, so a key typed into the
+// search field filters the list once. While a search is on, each task's text is folded once per change of
+// the task list, so every later query tests a task with a single comparison.
+class FilteredRows {
+public:
+    FilteredRows(const TaskList& tasks, const ListSession& list, const TimedMoves& moves);
+
+    // The first id of a section the search text lets through.
+    std::optional<QUuid> firstVisibleID(TaskSection section) const;
+    // Whether the search text lets the task at `index` of a section's full list through.
+    bool passes(TaskSection section, qsizetype index) const;
+    const QList<RenderedRow>& rows() const;
+
+private:
+    struct Filter {
+        QString foldedQuery;
+        // Per section and index in its full list; empty while nothing is searched for.
+        std::array<std::vector<bool>, allTaskSections.size()> passes;
+        std::array<std::optional<QUuid>, allTaskSections.size()> firstVisibleIDs;
+    };
+    struct RowsSource {
+        quint64 filterBuild = 0;
+        std::optional<CompletionShellState> shell;
+        std::optional<QString> inputDraft;
+        bool operator==(const RowsSource&) const = default;
+    };
+
+    // `filterQuery` trimmed of white space and line breaks at both ends.
+    QString normalizedQuery() const;
+    const Filter& filter() const;
+    void refreshSearchKeys() const;
+    // Tests the tasks of a section, only those `narrowed` let through when it is given.
+    void filterSection(TaskSection section, Filter& filter, const Filter* narrowed) const;
+    const SessionItem* visibleItem(TaskSection section, qsizetype index, const QUuid& id) const;
+    // Whether the section showed any task.
+    bool appendTaskRows(QList<RenderedRow>& rows, TaskSection section) const;
+
+    const TaskList& m_tasks;
+    const ListSession& m_list;
+    const TimedMoves& m_moves;
+
+    mutable std::optional<quint64> m_keysRevision;
+    mutable std::array<TaskSearchIndex, allTaskSections.size()> m_searchIndexes;
+    mutable std::optional<quint64> m_filterRevision;
+    mutable QString m_filterQuery;
+    mutable quint64 m_filterBuild = 0;
+    mutable Filter m_filter;
+    mutable std::optional<RowsSource> m_rowsSource;
+    mutable QList<RenderedRow> m_rows;
+};
