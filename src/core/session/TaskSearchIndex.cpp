@@ -12,14 +12,15 @@ TaskSearchIndex::Query TaskSearchIndex::query(const QString& foldedQuery) {
 // Whether the text is ASCII alone; only then are its lowered bytes left appended.
 bool TaskSearchIndex::appendAsciiLowered(QStringView text, QByteArray& bytes) {
     const qsizetype start = bytes.size();
-    bytes.reserve(start + text.size());
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x80) {
             bytes.truncate(start);
             return false;
         }
-        bytes.append(char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+        *out++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
     }
     return true;
 }
