@@ -114,6 +114,7 @@ private:
     GlobalShortcutStatus globalShortcutStatus(const QString& name) const;
     // Documents.
     void followDocument(const DocumentContext& context);
+    void followSession(VeskDocumentController& document);
     void tabContextIntoExistingWindowIfPossible(const DocumentContext& context);
     void revealDocumentContext(const DocumentContext& context);
     void presentErrorAlert(const QString& message);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <climits>
+#include <memory>
+#include <utility>
 
 namespace {
 const QString fileProblemTitle = QStringLiteral("Vesk hit a file problem");
@@ -32,22 +34,29 @@ void AppController::followDocument(const DocumentContext& context) {
             &AppController::persistOpenDocuments);
     connect(context.panelController, &VeskPanelController::windowMade, this,
             &AppController::documentWindowMade);
-    // The tray's count follows on a later pass of the event loop, and only when the number changed; the
-    // menus follow every change of the active document's session at once.
-    const SessionController& session = document->sessionController();
-    connect(&session, &SessionController::changed, this, [this, document] {
-        if (activeDocumentController() == document)
-            emit changed();
-    });
-    connect(&session, &SessionController::changed, this,
-            [this, &session, lastCount = session.workingItemIDs().size()]() mutable {
-                const qsizetype count = session.workingItemIDs().size();
-                if (count == lastCount)
-                    return;
-                lastCount = count;
-                postMenuBarCountUpdate();
-            });
+    followSession(*document);
     postMenuBarCountUpdate();
+}
+
+// The menus follow at once what their titles and enabling read of the active document's session: its tasks,
+// its selection and editing, and its timed moves. The tray's count follows on a later pass of the event
+// loop, and only when the number of Next tasks changed.
+void AppController::followSession(VeskDocumentController& document) {
+    const SessionController& session = document.sessionController();
+    const auto refreshMenus = [this, &document] {
+        if (activeDocumentController() == &document)
+            emit changed();
+    };
+    session.taskList().connectChanges(this, refreshMenus);
+    connect(&session.listSession(), &ListSession::selectionChanged, this, refreshMenus);
+    connect(&session.listSession(), &ListSession::editStateChanged, this, refreshMenus);
+    connect(&session.timedMoves(), &TimedMoves::transitionsChanged, this, refreshMenus);
+    session.taskList().connectSectionChanges(
+        this, [this, &session, lastCount = std::make_shared<qsizetype>(session.workingItemIDs().size())] {
+            const qsizetype count = session.workingItemIDs().size();
+            if (std::exchange(*lastCount, count) != count)
+                postMenuBarCountUpdate();
+        });
 }
 
 SessionController* AppController::activeSessionController() const {

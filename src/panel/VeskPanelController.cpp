@@ -22,10 +22,11 @@ VeskPanelController::VeskPanelController(VeskDocumentController& documentControl
         refreshDisplayedMetadata();
         refreshToolbarState();
     });
-    connect(&m_documentController.sessionController(), &SessionController::changed, this, [this] {
-        refreshWindowMetadata();
-        refreshToolbarState();
-    });
+    // The title counts the Next tasks; the search field shows the search text.
+    const SessionController& session = m_documentController.sessionController();
+    session.taskList().connectSectionChanges(this, &VeskPanelController::refreshWindowMetadata);
+    connect(&session.listSession(), &ListSession::filterChanged, this,
+            &VeskPanelController::refreshToolbarState);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { rememberPageFocus(now); });
 }

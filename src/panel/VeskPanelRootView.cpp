@@ -63,12 +63,7 @@ VeskPanelRootView::~VeskPanelRootView() {
 // MARK: - Observing the session
 
 void VeskPanelRootView::observeSession() {
-    const TaskList& tasks = m_session.taskList();
-    connect(&tasks, &TaskList::reloaded, this, &VeskPanelRootView::scheduleRelayout);
-    connect(&tasks, &TaskList::inserted, this, &VeskPanelRootView::scheduleRelayout);
-    connect(&tasks, &TaskList::removed, this, &VeskPanelRootView::scheduleRelayout);
-    connect(&tasks, &TaskList::moved, this, &VeskPanelRootView::scheduleRelayout);
-    connect(&tasks, &TaskList::edited, this, &VeskPanelRootView::scheduleRelayout);
+    m_session.taskList().connectChanges(this, &VeskPanelRootView::scheduleRelayout);
     const ListSession& list = m_session.listSession();
     connect(&list, &ListSession::selectionChanged, this, &VeskPanelRootView::handleSelectionChange);
     connect(&list, &ListSession::editStateChanged, this, &VeskPanelRootView::handleEditStateChange);

@@ -30,7 +30,7 @@ QStringList titles(const SessionController& session, TaskSection section) {
 // Runs the event loop until no move is under way any more, or for ten seconds at most.
 void runUntilSettled(SessionController& session) {
     QEventLoop loop;
-    QObject::connect(&session, &SessionController::changed, &loop, [&] {
+    QObject::connect(&session.timedMoves(), &TimedMoves::transitionsChanged, &loop, [&] {
         if (!session.hasActiveTaskTransition())
             loop.quit();
     });

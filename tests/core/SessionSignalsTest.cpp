@@ -4,7 +4,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Every signal of the session's parts and `changed()`, by name, with the commits made when it came.
+// Every signal of the session's parts, by name, with the commits made when it came.
 class SessionSignalsTest : public SessionFixture {
 protected:
     SessionSignalsTest() {
@@ -22,7 +22,6 @@ protected:
         const TimedMoves& moves = session.timedMoves();
         hear(&moves, &TimedMoves::transitionsChanged, "transitions");
         hear(&moves, &TimedMoves::shellLeft, "shellLeft");
-        hear(&session, &SessionController::changed, "changed");
     }
 
     template <typename Sender, typename Signal>
@@ -51,10 +50,7 @@ TEST_F(SessionSignalsTest, EachOperationTellsWhatItChangedOnceAndACommitAfterIts
         QStringList signalNames;
     };
     const QList<Case> cases = {
-        {"step",
-         [&] { select("A"); },
-         [&] { session.moveSelectionDown(); },
-         {"selection", "changed", "reveal"}},
+        {"step", [&] { select("A"); }, [&] { session.moveSelectionDown(); }, {"selection", "reveal"}},
         {"step past the end", [&] { select("D"); }, [&] { session.moveSelectionDown(); }, {}},
         {"same selection", [&] { select("A"); }, [&] { select("A"); }, {}},
         {"copy of another task", [&] { select("A"); }, [&] { session.copyItemToPasteboard(idOf("B")); }, {}},
@@ -63,15 +59,15 @@ TEST_F(SessionSignalsTest, EachOperationTellsWhatItChangedOnceAndACommitAfterIts
         {"search text",
          [&] { select("A"); },
          [&] { session.setFilterQuery("C"); },
-         {"filter", "selection", "reveal", "changed"}},
+         {"filter", "selection", "reveal"}},
         {"input draft",
          [&] { session.beginAddingNewItem(QString()); },
          [&] { session.setInputDraft("x"); },
-         {"edit", "changed"}},
+         {"edit"}},
         {"add from the input row",
          [&] { session.beginAddingNewItem("New"); },
          [&] { session.addItemFromInput(); },
-         {"inserted", "edit", "selection", "reveal", "changed"}},
+         {"inserted", "edit", "selection", "reveal"}},
         {"edit",
          [&] {
              select("A");
@@ -79,23 +75,17 @@ TEST_F(SessionSignalsTest, EachOperationTellsWhatItChangedOnceAndACommitAfterIts
              session.updateInlineEditDraft("A2");
          },
          [&] { session.commitInlineEdit(); },
-         {"edited", "edit", "changed"}},
+         {"edited", "edit"}},
         {"delete",
          [&] { select("B"); },
          [&] { session.deleteSelectedItem(); },
-         {"removed", "selection", "reveal", "changed"}},
-        {"move down",
-         [&] { select("B"); },
-         [&] { session.moveSelectedItemDown(); },
-         {"moved", "reveal", "changed"}},
-        {"undo",
-         [&] { session.deleteItem(idOf("B")); },
-         [&] { session.undo(); },
-         {"reloaded", "selection", "changed"}},
+         {"removed", "selection", "reveal"}},
+        {"move down", [&] { select("B"); }, [&] { session.moveSelectedItemDown(); }, {"moved", "reveal"}},
+        {"undo", [&] { session.deleteItem(idOf("B")); }, [&] { session.undo(); }, {"reloaded", "selection"}},
         {"Space on a task: the preview",
          [&] { select("A"); },
          [&] { session.toggleCompletionForSelectedItem(); },
-         {"selection", "transitions", "changed"}},
+         {"selection", "transitions"}},
     };
     for (const Case& test : cases) {
         load({"A"}, {"B", "C"}, {"D"});
@@ -115,18 +105,18 @@ TEST_F(SessionSignalsTest, ATimedMoveTellsEachStageOnce) {
     select("B");
     forget();
     session.toggleCompletionForSelectedItem();
-    EXPECT_EQ(heard, QStringList({"selection", "transitions", "changed"}));
+    EXPECT_EQ(heard, QStringList({"selection", "transitions"}));
     forget();
     scheduler.advanceBy(SessionController::completionPreviewDuration - 1ms);
     scheduler.runNext();
-    EXPECT_EQ(heard, QStringList({"transitions", "changed"}));
+    EXPECT_EQ(heard, QStringList({"transitions"}));
     forget();
     scheduler.runPending();
-    EXPECT_EQ(heard, QStringList({"shellLeft", "transitions", "moved", "reveal", "changed"}));
-    EXPECT_EQ(commitsHeard, QList<int>(5, 1));
+    EXPECT_EQ(heard, QStringList({"shellLeft", "transitions", "moved", "reveal"}));
+    EXPECT_EQ(commitsHeard, QList<int>(4, 1));
     forget();
     scheduler.advanceBy(SessionController::shellClearingDelay);
-    EXPECT_EQ(heard, QStringList({"transitions", "changed"}));
+    EXPECT_EQ(heard, QStringList({"transitions"}));
     EXPECT_FALSE(session.hasActiveTaskTransition());
 }
 

@@ -175,10 +175,11 @@ TEST_F(SessionStateTest, ObserversHearOfACommittedChangeOnceAndOnlyAfterItsSave)
         test.prepare();
         commits = 0;
         QList<int> commitsSeen;
-        const QMetaObject::Connection observer =
-            QObject::connect(&session, &SessionController::changed, [&] { commitsSeen.append(commits); });
-        test.change();
-        QObject::disconnect(observer);
+        {
+            const QObject observer;
+            session.taskList().connectChanges(&observer, [&] { commitsSeen.append(commits); });
+            test.change();
+        }
         EXPECT_EQ(commitsSeen, QList<int>({1})) << test.name;
     }
 }

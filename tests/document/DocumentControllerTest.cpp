@@ -30,7 +30,7 @@ TEST_F(DocumentControllerTest, EveryCommittedChangeIsWrittenAtOnce) {
     // The save comes first: whatever observes the session finds the change on disk already.
     QList<QByteArray> seenOnDisk;
     const QMetaObject::Connection observer = QObject::connect(
-        &session(), &SessionController::changed, [&] { seenOnDisk.append(read(path("Work.vesk"))); });
+        &session().taskList(), &TaskList::inserted, [&] { seenOnDisk.append(read(path("Work.vesk"))); });
     session().addInboxItem("Water plants", std::nullopt);
     QObject::disconnect(observer);
     EXPECT_EQ(seenOnDisk, QList<QByteArray>({"Call Ana\n---\nWater plants\nBuy milk\n---\n"}));

@@ -14,12 +14,12 @@ void ChangeNotices::post(Notice notice) {
     if (isHeld())
         m_waiting.push_back({nullptr, nullptr, nullptr, std::move(notice)});
     else
-        tellNow(notice());
+        notice();
 }
 
 void ChangeNotices::postChange(void* object, const void* key, Teller tell) {
     if (!isHeld()) {
-        tellNow(tell(object, key));
+        tell(object, key);
         return;
     }
     const bool waiting = std::any_of(m_waiting.begin(), m_waiting.end(),
@@ -35,10 +35,8 @@ void ChangeNotices::release() {
         onCommittedChange();
     std::vector<Waiting> waiting;
     waiting.swap(m_waiting);
-    bool told = false;
     for (const Waiting& notice : waiting)
-        told = notice() || told;
-    tellNow(told);
+        notice();
     // Kept for the next hold, so that queueing allocates nothing in the common case.
     waiting.clear();
     if (m_waiting.empty())

@@ -10,14 +10,10 @@
 // that says a state changed is queued once per hold and tells nothing when the state came back meanwhile.
 class ChangeNotices {
 public:
-    // A notice tells its observers and answers whether it told them of a change of state.
-    using Notice = std::function<bool()>;
+    using Notice = std::function<void()>;
 
     // Called when a committed change is to be saved: at once, or when the hold ends, before any notice.
     std::function<void()> onCommittedChange;
-    // Called once after the notices of a hold, or after a notice outside one, when any of them told of a
-    // change of state.
-    std::function<void()> onAnnounced;
 
     class Hold {
     public:
@@ -36,10 +32,10 @@ public:
     bool isHeld() const { return m_holdDepth > 0; }
     // Tells `notice` now, or when the hold ends.
     void post(Notice notice);
-    // Tells a change of state, or a request, now or when the hold ends: `tell(object, key)` answers whether
-    // it told of a change of state. A change already waiting with the same `key` stands for it. Plain
-    // pointers, so that the common case of a step through the list costs no more than a few words.
-    using Teller = bool (*)(void* object, const void* key);
+    // Tells a change of state, or a request, now or when the hold ends, by `tell(object, key)`. A change
+    // already waiting with the same `key` stands for it. Plain pointers, so that the common case of a step
+    // through the list costs no more than a few words.
+    using Teller = void (*)(void* object, const void* key);
     void postChange(void* object, const void* key, Teller tell);
     // Sets `field` of `object` and tells `signal` when the value changed.
     template <auto signal, typename Object, typename T>
@@ -51,23 +47,17 @@ public:
 
 private:
     template <auto signal, typename Object, typename T>
-    static bool tellChange(void* object, const void* key) {
-        if (!static_cast<HeldValue<T>*>(const_cast<void*>(key))->takeChange())
-            return false;
-        (static_cast<Object*>(object)->*signal)();
-        return true;
+    static void tellChange(void* object, const void* key) {
+        if (static_cast<HeldValue<T>*>(const_cast<void*>(key))->takeChange())
+            (static_cast<Object*>(object)->*signal)();
     }
     struct Waiting {
         const void* key;
         void* object;
         Teller tell;
         Notice notice;
-        bool operator()() const { return tell ? tell(object, key) : notice(); }
+        void operator()() const { tell ? tell(object, key) : notice(); }
     };
-    void tellNow(bool told) {
-        if (told && onAnnounced)
-            onAnnounced();
-    }
     void release();
 
     int m_holdDepth = 0;

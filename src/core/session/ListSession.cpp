@@ -38,7 +38,6 @@ void ListSession::requestReveal() {
     // Keyed by the session itself: one reveal per hold, whatever asked for it. A request changes no state.
     m_notices.postChange(this, this, [](void* session, const void*) {
         emit static_cast<ListSession*>(session)->revealRequested();
-        return false;
     });
 }
 

@@ -13,7 +13,6 @@ SessionController::SessionController(Scheduler& scheduler, Pasteboard& pasteboar
         if (onCommittedChange)
             onCommittedChange();
     };
-    m_notices.onAnnounced = [this] { emit changed(); };
 }
 
 SessionController::~SessionController() = default;

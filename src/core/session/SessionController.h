@@ -20,7 +20,7 @@ struct ParsedTaskDraft;
 // sections, the items and the undo history), the list session (selection, input row, in-place edit, search
 // text, reveal requests) and the timed moves. Main thread only. Operations whose preconditions fail do
 // nothing; every committed change ends by calling `onCommittedChange`, so the owner can write the file before
-// the operation returns; the parts' change signals, and `changed()`, come only after that.
+// the operation returns; the parts' change signals come only after that.
 class SessionController final : public QObject {
     Q_OBJECT
 
@@ -155,11 +155,6 @@ public:
     static constexpr std::chrono::milliseconds completionPreviewDuration =
         TimedMoves::completionPreviewDuration;
     static constexpr std::chrono::milliseconds shellClearingDelay = TimedMoves::shellClearingDelay;
-
-signals:
-    // Once after the parts' signals of an operation that changed any state, for observers that show what
-    // follows from the whole session, such as the menus' enabling; observers read the new state.
-    void changed();
 
 private:
     using Insertion = TimedMoves::Insertion;

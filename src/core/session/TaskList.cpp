@@ -20,10 +20,7 @@ std::optional<TaskSection> TaskList::section(const QUuid& id) const {
 
 template <typename... Args>
 void TaskList::announce(void (TaskList::*signal)(Args...), std::type_identity_t<std::decay_t<Args>>... args) {
-    m_notices.post([this, signal, args...] {
-        emit(this->*signal)(args...);
-        return true;
-    });
+    m_notices.post([this, signal, args...] { emit(this->*signal)(args...); });
 }
 
 // Items and lists change together, so that no observer sees an id without its task.

@@ -53,6 +53,21 @@ public:
     std::optional<ListSessionState> undo(const ListSessionState& current);
     std::optional<ListSessionState> redo(const ListSessionState& current);
 
+    // Connects `slot` of `context` to the changes that may change which tasks a section holds: an insertion,
+    // a removal, a move and a reload.
+    template <typename Context, typename Slot>
+    void connectSectionChanges(const Context* context, Slot slot) const {
+        connect(this, &TaskList::inserted, context, slot);
+        connect(this, &TaskList::removed, context, slot);
+        connect(this, &TaskList::moved, context, slot);
+        connect(this, &TaskList::reloaded, context, slot);
+    }
+    // As above, and to the edits of a task's text.
+    template <typename Context, typename Slot> void connectChanges(const Context* context, Slot slot) const {
+        connectSectionChanges(context, slot);
+        connect(this, &TaskList::edited, context, slot);
+    }
+
 signals:
     void inserted(const QUuid& id, TaskSection section);
     void removed(const QUuid& id, TaskSection section);

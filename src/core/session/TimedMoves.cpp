@@ -101,10 +101,8 @@ void TimedMoves::applyQueuedMove() {
     if (const auto shell = completionShell()) {
         // A shell the same operation puts up again stays where it is.
         m_notices.post([this, shell = *shell] {
-            if (completionShell())
-                return false;
-            emit shellLeft(shell);
-            return true;
+            if (!completionShell())
+                emit shellLeft(shell);
         });
     }
     changeState([](TransitionState& state) { state.shell.reset(); });
