@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <malloc.h>
 
 const QString VeskDocumentController::fileProblemTitle = QStringLiteral("Vesk hit a file problem");
@@ -71,11 +70,8 @@ VeskDocumentController::VeskDocumentController(const Services& services,
       m_alerts(services.alerts), m_filePanels(services.filePanels),
       m_sessionController(services.scheduler, services.pasteboard, services.linkOpener),
       m_scheduler(services.scheduler) {
-    QPointer<VeskDocumentController> self(this);
-    m_sessionController.onCommittedChange = [self] {
-        if (self)
-            self->saveCurrentSessionIfPossible();
-    };
+    // The session is a member: it goes with this controller and never calls it afterwards.
+    m_sessionController.onCommittedChange = [this] { saveCurrentSessionIfPossible(); };
     m_sessionController.setEditingBlocked(false);
 }
 

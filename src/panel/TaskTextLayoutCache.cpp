@@ -56,19 +56,17 @@ std::optional<QList<LinkRegion>> TaskTextLayoutCache::cachedLinkRegions(const Li
 }
 
 void TaskTextLayoutCache::enqueueLinkRegionComputation(Scheduler& scheduler, const LinkLayoutKey& key,
-                                                       std::function<QList<LinkRegion>()> compute,
-                                                       std::function<void()> onComplete) {
+                                                       std::function<QList<LinkRegion>()> compute) {
     if (m_linkRegionsCache.contains(key) || m_pendingLinkRegionKeys.contains(key))
         return;
     m_pendingLinkRegionKeys.insert(key);
-    scheduler.after(linkRegionDelay,
-                    [this, key, compute = std::move(compute), onComplete = std::move(onComplete)] {
-                        m_pendingLinkRegionKeys.remove(key);
-                        if (m_linkRegionsCache.contains(key))
-                            return;
-                        m_linkRegionsCache.insert(key, new QList<LinkRegion>(compute()));
-                        onComplete();
-                    });
+    scheduler.after(linkRegionDelay, this, [this, key, compute = std::move(compute)] {
+        m_pendingLinkRegionKeys.remove(key);
+        if (m_linkRegionsCache.contains(key))
+            return;
+        m_linkRegionsCache.insert(key, new QList<LinkRegion>(compute()));
+        emit linkRegionsComputed();
+    });
 }
 
 qsizetype TaskTextLayoutCache::size() const {

@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QObject>
 #include <QRectF>
 #include <QSet>
 #include <functional>
@@ -47,7 +48,9 @@ struct LinkRegion {
 // One memo for every document window of linked display texts, measured heights and link rectangles. Each
 // keeps the entries last used, so a long session of edits does not grow it; the least recently used go
 // first.
-class TaskTextLayoutCache {
+class TaskTextLayoutCache final : public QObject {
+    Q_OBJECT
+
 public:
     // About ten screens of rows of a tall window, for all windows together.
     static constexpr qsizetype entriesKept = 500;
@@ -58,13 +61,15 @@ public:
     std::optional<double> cachedTextHeight(const TextHeightKey& key) const;
     void storeTextHeight(double height, const TextHeightKey& key);
     std::optional<QList<LinkRegion>> cachedLinkRegions(const LinkLayoutKey& key) const;
-    // Computes the regions of `key` 0.12 s from now, unless they are known or already on their way;
-    // `onComplete` runs only after a computation this call scheduled.
+    // Computes the regions of `key` 0.12 s from now, unless they are known or already on their way.
     void enqueueLinkRegionComputation(Scheduler& scheduler, const LinkLayoutKey& key,
-                                      std::function<QList<LinkRegion>()> compute,
-                                      std::function<void()> onComplete);
+                                      std::function<QList<LinkRegion>()> compute);
     // The entries of all three memos.
     qsizetype size() const;
+
+signals:
+    // The link rectangles of a text were worked out: the windows that show it may now point at its links.
+    void linkRegionsComputed();
 
 private:
     QCache<QString, LinkedText> m_attributedTextCache{entriesKept};

@@ -50,6 +50,8 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     connect(&m_shellCollapse, &CompletionShellCollapse::progressed, this,
             &VeskPanelRootView::scheduleRelayout);
     connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
+    connect(&TaskTextLayoutCache::shared(), &TaskTextLayoutCache::linkRegionsComputed, viewport(),
+            qOverload<>(&QWidget::update));
     // Whether the window is key changes colours only, the open editors' included, never a row's height.
     connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::finishLayout);
 }

@@ -291,15 +291,9 @@ void VeskPanelRootView::requestLinkRegions(const QString& raw, double width, con
     const LinkedText& text = TaskTextLayout::linkedText(raw);
     if (text.links.isEmpty())
         return;
-    QPointer<VeskPanelRootView> self(this);
     TaskTextLayoutCache::shared().enqueueLinkRegionComputation(
-        m_scheduler, LinkLayoutKey(text.text, width, font, lineLimit),
-        [text, width, font, lineLimit] {
+        m_scheduler, LinkLayoutKey(text.text, width, font, lineLimit), [text, width, font, lineLimit] {
             return TaskTextLayout::computeLinkRegions(text, width, font, lineLimit);
-        },
-        [self] {
-            if (self)
-                self->viewport()->update();
         });
 }
 
