@@ -3,15 +3,9 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
-DragAutoScroll::DragAutoScroll(Scheduler& scheduler, QScrollBar& scrollBar,
-                               std::function<void(double pointerY)> scrolled)
-    : m_scheduler(scheduler), m_scrollBar(scrollBar), m_scrolled(std::move(scrolled)) {}
-
-DragAutoScroll::~DragAutoScroll() {
-    stop();
-}
+DragAutoScroll::DragAutoScroll(Scheduler& scheduler, QScrollBar& scrollBar, QObject* parent)
+    : QObject(parent), m_scheduler(scheduler), m_scrollBar(scrollBar) {}
 
 int DragAutoScroll::step() const {
     if (m_edgeZone <= 0)
@@ -52,7 +46,7 @@ void DragAutoScroll::stop() {
 }
 
 void DragAutoScroll::scheduleStep() {
-    m_pendingStep = m_scheduler.after(interval, [this] {
+    m_pendingStep = m_scheduler.after(interval, this, [this] {
         m_pendingStep.reset();
         performStep();
     });
@@ -66,6 +60,6 @@ void DragAutoScroll::performStep() {
     m_scrollBar.setValue(before + pixels);
     if (m_scrollBar.value() == before)
         return;
-    m_scrolled(m_pointerY);
+    emit scrolled(m_pointerY);
     scheduleStep();
 }

@@ -2,19 +2,18 @@
 
 #include "core/Scheduler.h"
 
-#include <functional>
+#include <QObject>
 #include <optional>
 
 class QScrollBar;
 
 // Scrolls the list while a dragged row is held within a row's height of its top or bottom edge, faster the
 // nearer the edge, so that a row can be carried to a place out of view.
-class DragAutoScroll final {
+class DragAutoScroll final : public QObject {
+    Q_OBJECT
+
 public:
-    // `scrolled` is told the pointer's place after each step, the list having moved under it.
-    DragAutoScroll(Scheduler& scheduler, QScrollBar& scrollBar,
-                   std::function<void(double pointerY)> scrolled);
-    ~DragAutoScroll();
+    DragAutoScroll(Scheduler& scheduler, QScrollBar& scrollBar, QObject* parent = nullptr);
 
     // A drag begins: the zones at the edges are `edgeZone` deep, the dragged row's height.
     void begin(double edgeZone);
@@ -27,6 +26,10 @@ public:
     static constexpr std::chrono::milliseconds interval{16};
     static constexpr int fastestStep = 16;
 
+signals:
+    // After each step, with the pointer's place, the list having moved under it.
+    void scrolled(double pointerY);
+
 private:
     // The pixels one step scrolls by, upwards when negative; 0 outside the zones.
     int step() const;
@@ -35,7 +38,6 @@ private:
 
     Scheduler& m_scheduler;
     QScrollBar& m_scrollBar;
-    std::function<void(double)> m_scrolled;
     double m_pointerY = 0;
     double m_visibleHeight = 0;
     double m_edgeZone = 0;

@@ -20,12 +20,12 @@ using LayoutRow = PanelRowLayout::Row;
 
 PanelMouseGestures::PanelMouseGestures(SessionController& session, const PanelRowLayout& rowLayout,
                                        const SelectionRevealAnimator& selectionReveal, QScrollBar& scrollBar,
-                                       QWidget& viewport, List& list)
-    : m_session(session), m_rowLayout(rowLayout), m_selectionReveal(selectionReveal), m_scrollBar(scrollBar),
-      m_viewport(viewport), m_list(list) {}
+                                       QWidget& viewport, LayoutIndexAt layoutIndexAt, QObject* parent)
+    : QObject(parent), m_session(session), m_rowLayout(rowLayout), m_selectionReveal(selectionReveal),
+      m_scrollBar(scrollBar), m_viewport(viewport), m_layoutIndexAt(std::move(layoutIndexAt)) {}
 
 std::optional<qsizetype> PanelMouseGestures::rowIndexAt(const QPoint& viewportPoint) {
-    return m_list.layoutIndexAt(viewportPoint.y() + m_scrollBar.value());
+    return m_layoutIndexAt(viewportPoint.y() + m_scrollBar.value());
 }
 
 bool PanelMouseGestures::press(const QMouseEvent* event) {
@@ -37,7 +37,8 @@ bool PanelMouseGestures::press(const QMouseEvent* event) {
     const LayoutRow row = m_rowLayout.rows()[*index];
     if (event->button() == Qt::RightButton) {
         if (row.kind == LayoutRow::Kind::task)
-            m_list.openContextMenu(row.row->as<RenderedRow::Task>()->id, event->globalPosition().toPoint());
+            emit contextMenuRequested(row.row->as<RenderedRow::Task>()->id,
+                                      event->globalPosition().toPoint());
         return true;
     }
     if (event->button() != Qt::LeftButton)
@@ -47,7 +48,7 @@ bool PanelMouseGestures::press(const QMouseEvent* event) {
         m_pressPosition = event->position().toPoint();
         m_pressedTaskID = row.row->as<RenderedRow::Task>()->id;
     } else if (row.kind == LayoutRow::Kind::input) {
-        m_list.tapInputRow();
+        emit inputRowTapped();
     }
     return true;
 }
@@ -61,7 +62,7 @@ bool PanelMouseGestures::release(const QMouseEvent* event) {
     if (const auto link = linkRegionAt(event->position().toPoint()))
         m_session.openLink(link->tooltip);
     else
-        m_list.tapTaskRow(*pressedTaskID, false);
+        emit taskRowTapped(*pressedTaskID, false);
     return true;
 }
 
@@ -70,7 +71,7 @@ bool PanelMouseGestures::doubleClick(const QMouseEvent* event) {
         return false;
     const auto index = rowIndexAt(event->position().toPoint());
     if (index && m_rowLayout.rows()[*index].kind == LayoutRow::Kind::task)
-        m_list.tapTaskRow(m_rowLayout.rows()[*index].row->as<RenderedRow::Task>()->id, true);
+        emit taskRowTapped(m_rowLayout.rows()[*index].row->as<RenderedRow::Task>()->id, true);
     return true;
 }
 
@@ -83,7 +84,7 @@ bool PanelMouseGestures::move(const QMouseEvent* event) {
         m_pressPosition.reset();
         m_pressedTaskID.reset();
         if (const auto section = m_session.section(id))
-            m_list.beginDraggingTask(id, *section, grabPoint);
+            emit taskDragStarted(id, *section, grabPoint);
         return true;
     }
     m_viewport.setCursor(linkRegionAt(event->position().toPoint()) ? Qt::PointingHandCursor
@@ -100,7 +101,7 @@ void PanelMouseGestures::showLinkTooltip(const QHelpEvent* event) {
 
 std::optional<LinkRegion> PanelMouseGestures::linkRegionAt(const QPoint& viewportPoint) {
     const double y = viewportPoint.y() + m_scrollBar.value();
-    const auto index = m_list.layoutIndexAt(y);
+    const auto index = m_layoutIndexAt(y);
     if (!index || m_rowLayout.rows()[*index].kind != LayoutRow::Kind::task)
         return std::nullopt;
     const LayoutRow& row = m_rowLayout.rows()[*index];

@@ -3,8 +3,10 @@
 #include "core/session/SessionModels.h"
 #include "panel/TaskTextLayoutCache.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class PanelRowLayout;
@@ -18,26 +20,16 @@ class SessionController;
 // What the pointer does in a task list: clicks select, double-clicks edit, a right click opens the
 // context menu, a pressed row dragged far enough starts a drag, and links under the pointer are pointed
 // at, told and opened.
-class PanelMouseGestures final {
-public:
-    // What the gestures need of the list they serve.
-    class List {
-    public:
-        // The row at a place in list coordinates, with the layout brought up to date.
-        virtual std::optional<qsizetype> layoutIndexAt(double y) = 0;
-        virtual void tapTaskRow(const QUuid& id, bool isDoubleClick) = 0;
-        virtual void tapInputRow() = 0;
-        virtual void openContextMenu(const QUuid& id, const QPoint& globalPosition) = 0;
-        // `grabPoint` is where the row was pressed, in viewport coordinates.
-        virtual void beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint) = 0;
+class PanelMouseGestures final : public QObject {
+    Q_OBJECT
 
-    protected:
-        ~List() = default;
-    };
+public:
+    // The row at a place in list coordinates, with the layout brought up to date.
+    using LayoutIndexAt = std::function<std::optional<qsizetype>(double y)>;
 
     PanelMouseGestures(SessionController& session, const PanelRowLayout& rowLayout,
                        const SelectionRevealAnimator& selectionReveal, QScrollBar& scrollBar,
-                       QWidget& viewport, List& list);
+                       QWidget& viewport, LayoutIndexAt layoutIndexAt, QObject* parent = nullptr);
 
     // Each tells whether the list used the event; one it did not use is the scroll area's.
     bool press(const QMouseEvent* event);
@@ -45,6 +37,13 @@ public:
     bool doubleClick(const QMouseEvent* event);
     bool move(const QMouseEvent* event);
     void showLinkTooltip(const QHelpEvent* event);
+
+signals:
+    void taskRowTapped(const QUuid& id, bool isDoubleClick);
+    void inputRowTapped();
+    void contextMenuRequested(const QUuid& id, const QPoint& globalPosition);
+    // `grabPoint` is where the row was pressed, in viewport coordinates.
+    void taskDragStarted(const QUuid& id, TaskSection section, const QPoint& grabPoint);
 
 private:
     std::optional<qsizetype> rowIndexAt(const QPoint& viewportPoint);
@@ -55,7 +54,7 @@ private:
     const SelectionRevealAnimator& m_selectionReveal;
     QScrollBar& m_scrollBar;
     QWidget& m_viewport;
-    List& m_list;
+    LayoutIndexAt m_layoutIndexAt;
     std::optional<QPoint> m_pressPosition;
     std::optional<QUuid> m_pressedTaskID;
 };

@@ -22,10 +22,11 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
           [this](bool isSelected, bool isCompleted) { return editorTextColor(isSelected, isCompleted); },
           [this] { return this->isSearchFieldFocused(); }),
       m_rowDrag(m_session, [this] { return taskRowTops(); }),
-      m_dragAutoScroll(m_scheduler, *verticalScrollBar(), [this](double y) { reorderUnderPointer(y); }),
+      m_dragAutoScroll(m_scheduler, *verticalScrollBar()),
       m_selectionReveal(m_session, m_scheduler, m_rowLayout, *verticalScrollBar(), *this),
       m_keyCommands(m_session, m_scheduler, shellCommands, *this),
-      m_mouseGestures(m_session, m_rowLayout, m_selectionReveal, *verticalScrollBar(), *viewport(), *this) {
+      m_mouseGestures(m_session, m_rowLayout, m_selectionReveal, *verticalScrollBar(), *viewport(),
+                      [this](double y) { return layoutIndexAt(y); }) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -49,11 +50,23 @@ VeskPanelRootView::VeskPanelRootView(VeskDocumentController& documentController,
     });
     connect(&m_shellCollapse, &CompletionShellCollapse::progressed, this,
             &VeskPanelRootView::scheduleRelayout);
-    connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     connect(&TaskTextLayoutCache::shared(), &TaskTextLayoutCache::linkRegionsComputed, viewport(),
             qOverload<>(&QWidget::update));
     // Whether the window is key changes colours only, the open editors' included, never a row's height.
     connect(&m_windowState, &WindowState::changed, this, &VeskPanelRootView::finishLayout);
+    followGestures();
+}
+
+// The pointer's gestures and a drag: what they ask of the list and what they change in its drawing.
+void VeskPanelRootView::followGestures() {
+    connect(&m_mouseGestures, &PanelMouseGestures::taskRowTapped, this, &VeskPanelRootView::tapTaskRow);
+    connect(&m_mouseGestures, &PanelMouseGestures::inputRowTapped, this, &VeskPanelRootView::tapInputRow);
+    connect(&m_mouseGestures, &PanelMouseGestures::contextMenuRequested, this,
+            &VeskPanelRootView::openContextMenu);
+    connect(&m_mouseGestures, &PanelMouseGestures::taskDragStarted, this,
+            &VeskPanelRootView::beginDraggingTask);
+    connect(&m_rowDrag, &PanelRowDrag::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_dragAutoScroll, &DragAutoScroll::scrolled, this, &VeskPanelRootView::reorderUnderPointer);
 }
 
 VeskPanelRootView::~VeskPanelRootView() {

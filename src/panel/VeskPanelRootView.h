@@ -35,8 +35,7 @@ class WindowState;
 // area are drawn; collapsed rows take their height from font metrics alone.
 class VeskPanelRootView final : public QAbstractScrollArea,
                                 private SelectionRevealAnimator::List,
-                                private PanelKeyCommands::List,
-                                private PanelMouseGestures::List {
+                                private PanelKeyCommands::List {
     Q_OBJECT
 
 public:
@@ -135,7 +134,7 @@ private:
     void revealEditorCaret();
 
     // Places in the current layout, in list coordinates.
-    std::optional<qsizetype> layoutIndexAt(double y) override;
+    std::optional<qsizetype> layoutIndexAt(double y);
     std::optional<QRectF> rowRect(const QString& rowID) override;
 
     // What the selection reveal animator asks besides.
@@ -156,8 +155,9 @@ private:
                             std::optional<int> lineLimit);
 
     // Gestures.
-    void tapTaskRow(const QUuid& id, bool isDoubleClick) override;
-    void tapInputRow() override;
+    void followGestures();
+    void tapTaskRow(const QUuid& id, bool isDoubleClick);
+    void tapInputRow();
     void tapEditor(const SessionSelection& row);
     void selectTappedRow(const SessionSelection& row);
 
@@ -169,8 +169,8 @@ private:
 
     // Context menu and dragging.
     void addMenuItem(QMenu& menu, const PanelCommandTable::TaskItem& command, const QUuid& id);
-    void openContextMenu(const QUuid& id, const QPoint& globalPosition) override;
-    void beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint) override;
+    void openContextMenu(const QUuid& id, const QPoint& globalPosition);
+    void beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint);
     void reorderUnderPointer(double viewportY);
     RowReorderSpring::Tops taskRowTops();
 

@@ -472,7 +472,8 @@ TEST(DragAutoScrollTest, ScrollsWhileThePointerIsWithinARowOfAnEdgeFasterNearerI
     QScrollBar bar;
     bar.setRange(0, 1000);
     QList<double> toldAt;
-    DragAutoScroll autoScroll(scheduler, bar, [&](double y) { toldAt.append(y); });
+    DragAutoScroll autoScroll(scheduler, bar);
+    QObject::connect(&autoScroll, &DragAutoScroll::scrolled, [&](double y) { toldAt.append(y); });
     autoScroll.begin(40);
     const auto scrolledFrom500 = [&](double pointerY) {
         bar.setValue(500);
