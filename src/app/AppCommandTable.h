@@ -38,7 +38,7 @@ struct Command {
     QList<QKeySequence> keys;
     std::function<bool(const AppController&)> enabled;
     std::function<void(AppController&)> trigger;
-    QAction::MenuRole role = QAction::NoRole;
+    QAction::MenuRole role = QAction::TextHeuristicRole;
 };
 
 const QList<Command>& commands();
