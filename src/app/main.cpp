@@ -1,19 +1,16 @@
 // Starts Vesk: hands the files to a running copy when there is one, else runs the application.
 #include "app/CommandLine.h"
 #include "app/VeskApp.h"
+#include "platform/HeapPages.h"
 #include "platform/LogCategories.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
-#include <malloc.h>
 
 int main(int argc, char** argv) {
-    // A long list's load needs big buffers for a moment, such as the file's text decoded. Taken from the heap
-    // rather than mapped apart, their pages serve what is built after them instead of being faulted in anew
-    // (the allocator raises its threshold to this itself, but only after the first such buffer is freed).
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    HeapPages::prepareForStartUp(128 * 1024 * 1024);
     // Text recognition runs its own threads; one is plenty for a screen snippet.
     qputenv("OMP_THREAD_LIMIT", "1");
     QStringList arguments;

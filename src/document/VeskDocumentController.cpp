@@ -5,12 +5,12 @@
 #include "core/document/FileSystemError.h"
 #include "platform/Alerts.h"
 #include "platform/FileAttributes.h"
+#include "platform/HeapPages.h"
 #include "platform/PresentedFileObserver.h"
 #include "platform/SecurityScopedAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <malloc.h>
 
 const QString VeskDocumentController::fileProblemTitle = QStringLiteral("Vesk hit a file problem");
 
@@ -141,7 +141,7 @@ void VeskDocumentController::prepareFileText() {
         m_lastPersistedBytes = text;
     // What the load needed for a moment, such as the file's whole text decoded, is free now, but the
     // allocator keeps its pages for the process until told to give them back.
-    malloc_trim(0);
+    HeapPages::returnFreePages();
 }
 
 // The file now holds the session's lists as they are.
