@@ -10,7 +10,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    HeapPages::prepareForStartUp(128 * 1024 * 1024);
+    // Room for the largest list the program opens, at about 500 bytes a task.
+    HeapPages::prepareForStartUp(256 * 1024 * 1024);
     // Text recognition runs its own threads; one is plenty for a screen snippet.
     qputenv("OMP_THREAD_LIMIT", "1");
     QStringList arguments;
