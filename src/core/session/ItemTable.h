@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/session/SessionItem.h"
+#include "core/session/ItemBucket.h"
 
-#include <QHash>
 #include <array>
 #include <optional>
 
 // The tasks of a session by id, split into buckets that copies share until written. A copy of the
 // table, such as the one the file text keeps, costs a bucket array; a change then duplicates one bucket, not
-// every task.
+// every task. A found item stays where it is until the table is next changed.
 class ItemTable {
 public:
     const SessionItem* find(const QUuid& id) const;
@@ -32,6 +31,6 @@ private:
     static constexpr std::size_t bucketCount = 256;
     static std::size_t bucketOf(const QUuid& id);
 
-    std::array<QHash<QUuid, SessionItem>, bucketCount> m_buckets;
+    std::array<ItemBucket, bucketCount> m_buckets;
     qsizetype m_size = 0;
 };
