@@ -76,7 +76,7 @@ struct LargeWindow : Window {
 void layOutAfterStep(Window& window, int step) {
     SessionController& session = window.document.sessionController();
     step % 2 ? session.moveSelectionUp() : session.moveSelectionDown();
-    benchmark::DoNotOptimize(window.view.layoutRows().size());
+    benchmark::DoNotOptimize(window.view.rowLayout().count());
 }
 
 // The whole frame of an arrow key: the step, the layout and the visible rows drawn.

@@ -102,19 +102,12 @@ void PanelEditors::syncInlineEditor() {
 }
 
 void PanelEditors::place(const PanelRowLayout& layout, double scroll) {
-    for (const PanelRowLayout::Row& row : layout.rows()) {
-        GrowingTextView* editor = nullptr;
-        if (row.kind == PanelRowLayout::Row::Kind::input)
-            editor = m_inputEditor;
-        else if (row.kind == PanelRowLayout::Row::Kind::task && m_inlineEditorItemID &&
-                 row.row->as<RenderedRow::Task>()->id == *m_inlineEditorItemID)
-            editor = m_inlineEditor;
-        if (!editor)
-            continue;
-        QRectF rect = layout.textRect(row).translated(0, -scroll);
-        editor->setGeometry(rect.toAlignedRect());
-        if (editor == m_inlineEditor)
-            m_inlineEditor->setBoundHeight(row.textHeight);
+    if (const auto row = layout.inputRow(); row && m_inputEditor)
+        m_inputEditor->setGeometry(layout.textRect(*row).translated(0, -scroll).toAlignedRect());
+    const auto row = m_inlineEditorItemID ? layout.taskRow(*m_inlineEditorItemID) : std::nullopt;
+    if (row && row->kind == PanelRowLayout::Row::Kind::task && m_inlineEditor) {
+        m_inlineEditor->setGeometry(layout.textRect(*row).translated(0, -scroll).toAlignedRect());
+        m_inlineEditor->setBoundHeight(row->textHeight);
     }
 }
 

@@ -34,7 +34,7 @@ bool PanelMouseGestures::press(const QMouseEvent* event) {
     const auto index = rowIndexAt(event->position().toPoint());
     if (!index)
         return false;
-    const LayoutRow row = m_rowLayout.rows()[*index];
+    const LayoutRow row = m_rowLayout.row(*index);
     if (event->button() == Qt::RightButton) {
         if (row.kind == LayoutRow::Kind::task)
             emit contextMenuRequested(row.row->as<RenderedRow::Task>()->id,
@@ -70,8 +70,10 @@ bool PanelMouseGestures::doubleClick(const QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return false;
     const auto index = rowIndexAt(event->position().toPoint());
-    if (index && m_rowLayout.rows()[*index].kind == LayoutRow::Kind::task)
-        emit taskRowTapped(m_rowLayout.rows()[*index].row->as<RenderedRow::Task>()->id, true);
+    if (!index)
+        return true;
+    if (const LayoutRow row = m_rowLayout.row(*index); row.kind == LayoutRow::Kind::task)
+        emit taskRowTapped(row.row->as<RenderedRow::Task>()->id, true);
     return true;
 }
 
@@ -102,12 +104,15 @@ void PanelMouseGestures::showLinkTooltip(const QHelpEvent* event) {
 std::optional<LinkRegion> PanelMouseGestures::linkRegionAt(const QPoint& viewportPoint) {
     const double y = viewportPoint.y() + m_scrollBar.value();
     const auto index = m_layoutIndexAt(y);
-    if (!index || m_rowLayout.rows()[*index].kind != LayoutRow::Kind::task)
+    if (!index)
         return std::nullopt;
-    const LayoutRow& row = m_rowLayout.rows()[*index];
+    const LayoutRow row = m_rowLayout.row(*index);
+    if (row.kind != LayoutRow::Kind::task)
+        return std::nullopt;
     const auto* task = row.row->as<RenderedRow::Task>();
     const auto width = displayContentWidth(m_rowLayout.width());
-    if ((m_session.inlineEditState() && m_session.inlineEditState()->itemID == task->id) || !width)
+    const SessionItem* item = m_session.itemsByID().find(task->id);
+    if ((m_session.inlineEditState() && m_session.inlineEditState()->itemID == task->id) || !width || !item)
         return std::nullopt;
     const QRectF text = m_rowLayout.textRect(row);
     const bool expanded = m_selectionReveal.presentationStates().value(task->id).visibleExpanded ||
@@ -127,11 +132,11 @@ std::optional<LinkRegion> PanelMouseGestures::linkRegionAt(const QPoint& viewpor
     };
     const QFont font = PanelRowLayout::taskFont(*row.row);
     if (const auto region =
-            regionIn(task->title, font, expanded ? std::nullopt : std::optional(1), text.top()))
+            regionIn(item->title, font, expanded ? std::nullopt : std::optional(1), text.top()))
         return region;
-    if (!expanded || !task->note || task->note->isEmpty())
+    if (!expanded || !item->note || item->note->isEmpty())
         return std::nullopt;
     const double noteTop =
-        text.top() + TaskTextLayout::measuredDisplayTextHeight(task->title, *width, font) + noteSpacing;
-    return regionIn(*task->note, PanelStyle::subheadlineFont(), std::nullopt, noteTop);
+        text.top() + TaskTextLayout::measuredDisplayTextHeight(item->title, *width, font) + noteSpacing;
+    return regionIn(*item->note, PanelStyle::subheadlineFont(), std::nullopt, noteTop);
 }

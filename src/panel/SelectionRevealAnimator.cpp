@@ -85,19 +85,19 @@ void SelectionRevealAnimator::syncPresentationState(const QUuid& id, bool isSele
     const SessionItem* item = m_session.itemsByID().find(id);
     if (!section || !item)
         return;
-    const RenderedRow row =
-        RenderedRow::Task{id, *section, *section == TaskSection::completed, item->title, item->note};
+    const RenderedRow row = RenderedRow::Task{id, *section, *section == TaskSection::completed};
     const double collapsed = m_rowLayout.collapsedTextHeight(row);
     const double expanded = m_rowLayout.expandedTextHeight(item->title, item->note, row);
     if (auto* running = m_heightAnimations.take(id)) {
         running->stop();
         running->deleteLater();
     }
-    SelectionPresentationState& state = m_presentationStates[id];
     if (!isSelected) {
-        state = {false, collapsed};
+        // A row at rest keeps no state, so the layout places it with the others by arithmetic.
+        m_presentationStates.remove(id);
         return;
     }
+    SelectionPresentationState& state = m_presentationStates[id];
     const double from = state.animatedHeight.value_or(collapsed);
     state.visibleExpanded = true;
     state.animatedHeight = from;
@@ -130,20 +130,6 @@ void SelectionRevealAnimator::animateHeight(const QUuid& id, double from, double
 }
 
 // MARK: - Reveal
-
-std::optional<QString> SelectionRevealAnimator::rowID(const SessionSelection& selection) const {
-    switch (selection.kind()) {
-    case SessionSelection::Kind::none:
-        return std::nullopt;
-    case SessionSelection::Kind::input:
-        return QStringLiteral("input");
-    case SessionSelection::Kind::task:
-        if (const auto section = m_session.section(*selection.taskID()))
-            return RenderedRow::taskRowID(*selection.taskID(), *section);
-        return std::nullopt;
-    }
-    Q_UNREACHABLE();
-}
 
 void SelectionRevealAnimator::scheduleReveal() {
     cancelPendingReveal();
@@ -197,10 +183,7 @@ void SelectionRevealAnimator::followRevealedRowGrowth(const QUuid& id) {
 }
 
 std::optional<int> SelectionRevealAnimator::revealScrollTarget() {
-    const auto id = rowID(m_session.selection());
-    if (!id)
-        return std::nullopt;
-    const auto rect = m_list.rowRect(*id);
+    const auto rect = m_list.rowRect(m_session.selection());
     if (!rect)
         return std::nullopt;
     return scrollTargetShowing(*rect);

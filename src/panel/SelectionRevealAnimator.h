@@ -27,7 +27,7 @@ public:
     class List {
     public:
         // A row's place in list coordinates, with the layout brought up to date.
-        virtual std::optional<QRectF> rowRect(const QString& rowID) = 0;
+        virtual std::optional<QRectF> rowRect(const SessionSelection& selection) = 0;
         virtual void scheduleRowRemeasure(const QUuid& id) = 0;
         virtual bool isShowing() const = 0;
         virtual bool isKeyboardNavigationBurstActive() const = 0;
@@ -62,7 +62,6 @@ private:
     void followRevealedRowGrowth(const QUuid& id);
     std::optional<int> revealScrollTarget();
     std::optional<int> scrollTargetShowing(const QRectF& rect) const;
-    std::optional<QString> rowID(const SessionSelection& selection) const;
 
     SessionController& m_session;
     Scheduler& m_scheduler;

@@ -157,9 +157,9 @@ void VeskPanelRootView::updateLayout() {
         remeasureRows();
 }
 
-const QList<VeskPanelRootView::LayoutRow>& VeskPanelRootView::layoutRows() {
+const PanelRowLayout& VeskPanelRootView::rowLayout() {
     updateLayout();
-    return m_rowLayout.rows();
+    return m_rowLayout;
 }
 
 void VeskPanelRootView::relayout() {
@@ -209,13 +209,11 @@ void VeskPanelRootView::updateScrollRange() {
 // MARK: - Places
 
 std::optional<qsizetype> VeskPanelRootView::layoutIndexAt(double y) {
-    layoutRows();
-    return m_rowLayout.indexAt(y);
+    return rowLayout().indexAt(y);
 }
 
-std::optional<QRectF> VeskPanelRootView::rowRect(const QString& id) {
-    layoutRows();
-    return m_rowLayout.rowRect(id);
+std::optional<QRectF> VeskPanelRootView::rowRect(const SessionSelection& selection) {
+    return rowLayout().rowRect(selection);
 }
 
 double VeskPanelRootView::visibleHeight() const {

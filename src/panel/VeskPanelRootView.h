@@ -51,7 +51,7 @@ public:
     ~VeskPanelRootView() override;
 
     // The laid-out list, current as of the last change.
-    const QList<LayoutRow>& layoutRows();
+    const PanelRowLayout& rowLayout();
     double scrollContentWidth() const { return m_rowLayout.width(); }
     const std::optional<QUuid>& expandedSelectionTaskID() const { return m_selectionReveal.expandedTaskID(); }
     const QHash<QUuid, SelectionPresentationState>& selectionPresentationStates() const {
@@ -135,7 +135,7 @@ private:
 
     // Places in the current layout, in list coordinates.
     std::optional<qsizetype> layoutIndexAt(double y);
-    std::optional<QRectF> rowRect(const QString& rowID) override;
+    std::optional<QRectF> rowRect(const SessionSelection& selection) override;
 
     // What the selection reveal animator asks besides.
     bool isShowing() const override { return isVisible(); }

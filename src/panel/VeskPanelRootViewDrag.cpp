@@ -23,9 +23,11 @@ void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section, 
         return;
     const QPointF grab(grabPoint.x(), grabPoint.y() + verticalScrollBar()->value());
     const auto index = layoutIndexAt(grab.y());
-    if (!index || m_rowLayout.rows()[*index].kind != LayoutRow::Kind::task)
+    if (!index)
         return;
-    const LayoutRow row = m_rowLayout.rows()[*index];
+    const LayoutRow row = m_rowLayout.row(*index);
+    if (row.kind != LayoutRow::Kind::task)
+        return;
     setDraggedTaskID(id);
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
@@ -48,8 +50,7 @@ void VeskPanelRootView::setDraggedTaskID(const std::optional<QUuid>& id) {
 }
 
 std::optional<VeskPanelRootView::DropTarget> VeskPanelRootView::dropTargetAt(double viewportY) {
-    layoutRows();
-    return m_rowLayout.dropTargetAt(viewportY + verticalScrollBar()->value());
+    return rowLayout().dropTargetAt(viewportY + verticalScrollBar()->value());
 }
 
 bool VeskPanelRootView::validateDrop(const DropTarget& target) const {
@@ -68,9 +69,12 @@ double VeskPanelRootView::reorderOffset(const QUuid& id) const {
     return m_rowDrag.spring().offset(id);
 }
 
+// Only rows within a page of the visible ones can be seen springing to their new places.
 RowReorderSpring::Tops VeskPanelRootView::taskRowTops() {
+    const double page = viewport()->height();
+    const double top = verticalScrollBar()->value() - page;
     RowReorderSpring::Tops tops;
-    for (const LayoutRow& row : layoutRows()) {
+    for (const LayoutRow& row : rowLayout().rowsIn(top, top + 3 * page)) {
         if (row.kind == LayoutRow::Kind::task)
             tops.insert(row.row->as<RenderedRow::Task>()->id, row.top);
     }

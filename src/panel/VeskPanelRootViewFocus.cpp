@@ -13,7 +13,7 @@ GrowingTextView* VeskPanelRootView::editorTakingKeys() {
         return nullptr;
     if (VeskDocumentController::blocksEditing(m_documentController.syncState()))
         return nullptr;
-    layoutRows(); // the editor is made with the layout, which may still be waiting for its turn
+    rowLayout(); // the editor is made with the layout, which may still be waiting for its turn
     GrowingTextView* editor = inputSelected ? inputEditor() : inlineEditor();
     return editor && editor->isVisibleTo(this) ? editor : nullptr;
 }

@@ -107,7 +107,7 @@ QColor VeskPanelRootView::taskForegroundColor(const RenderedRow& row) const {
 // MARK: - Painting
 
 void VeskPanelRootView::paintEvent(QPaintEvent* event) {
-    const QList<LayoutRow>& rows = layoutRows();
+    const PanelRowLayout& layout = rowLayout();
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     const double scroll = verticalScrollBar()->value();
@@ -115,19 +115,17 @@ void VeskPanelRootView::paintEvent(QPaintEvent* event) {
     // Rows springing to new places are drawn up to this far from where they are laid out.
     const double reach = m_rowDrag.spring().reach();
     const QRectF visible = QRectF(event->rect()).translated(0, scroll).adjusted(0, -reach, 0, reach);
-    auto first = std::upper_bound(rows.begin(), rows.end(), visible.top(),
-                                  [](double y, const LayoutRow& row) { return y < row.top + row.height; });
-    for (auto it = first; it != rows.end() && it->top < visible.bottom(); ++it) {
-        switch (it->kind) {
+    for (const LayoutRow& row : layout.rowsIn(visible.top(), visible.bottom())) {
+        switch (row.kind) {
         case LayoutRow::Kind::header:
-            paintHeader(painter, *it);
+            paintHeader(painter, row);
             break;
         case LayoutRow::Kind::task:
         case LayoutRow::Kind::shell:
-            paintTaskRow(painter, *it);
+            paintTaskRow(painter, row);
             break;
         case LayoutRow::Kind::input:
-            paintInputRow(painter, *it);
+            paintInputRow(painter, row);
             break;
         case LayoutRow::Kind::spacer:
             break;
@@ -252,9 +250,11 @@ void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {
     std::optional<QString> note;
     bool isCompleted = false;
     if (const auto* task = row.row->as<RenderedRow::Task>()) {
-        id = task->id, title = task->title, note = task->note;
+        id = task->id;
         if (m_session.inlineEditState() && m_session.inlineEditState()->itemID == id)
             return; // the editor stands in for the text
+        if (const SessionItem* item = m_session.itemsByID().find(id))
+            title = item->title, note = item->note;
         isCompleted = task->isCompleted || m_session.taskAnimations().contains(id);
     } else if (const auto* shell = row.row->as<RenderedRow::CompletionShell>()) {
         id = shell->itemID, title = shell->title, note = shell->note, isCompleted = shell->isCompleted;

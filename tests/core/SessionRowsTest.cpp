@@ -7,7 +7,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SessionRowsTest : public SessionFixture {};
+class SessionRowsTest : public SessionFixture {
+protected:
+    using Check =
+        std::function<void(const QList<QUuid>& tasks, int run, const std::function<int(int)>& pick)>;
+    void forRandomRowLists(unsigned seed, const Check& check);
+};
 
 TEST_F(SessionRowsTest, EmptySessionHasSpacersAndSeparatorsWithInputRowThird) {
     EXPECT_EQ(rowIDs(), QStringList({"spacer-working", "separator-working", "spacer-inbox", "separator-inbox",
@@ -18,9 +23,9 @@ TEST_F(SessionRowsTest, EmptySessionHasSpacersAndSeparatorsWithInputRowThird) {
         }
     }
     session.beginAddingNewItem("draft");
-    const QList<RenderedRow> rows = session.renderedRows();
+    const RenderedRows rows = session.renderedRows();
     ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(rows[2], RenderedRow(RenderedRow::Input{"draft"}));
+    EXPECT_EQ(rows.at(2), RenderedRow(RenderedRow::Input{"draft"}));
 }
 
 TEST_F(SessionRowsTest, TaskRowIdentifiersCarrySectionAndUpperCaseUuid) {
@@ -30,8 +35,8 @@ TEST_F(SessionRowsTest, TaskRowIdentifiersCarrySectionAndUpperCaseUuid) {
     EXPECT_EQ(rowIDs().first(), expected);
     EXPECT_EQ(RenderedRow::taskRowID(a, TaskSection::working), expected);
     EXPECT_EQ(expected.size(), QString("task-working-").size() + 36);
-    const QList<RenderedRow> rows = session.renderedRows();
-    const auto* done = rows.last().as<RenderedRow::Task>();
+    const RenderedRow last = session.renderedRows().at(session.renderedRows().size() - 1);
+    const auto* done = last.as<RenderedRow::Task>();
     ASSERT_NE(done, nullptr);
     EXPECT_TRUE(done->isCompleted);
 }
@@ -56,7 +61,7 @@ TEST_F(SessionRowsTest, FilterMatchesTitleOrNoteCaseInsensitivelyAndIgnoresBlank
         QStringList visible;
         for (const RenderedRow& row : session.renderedRows()) {
             if (const auto* task = row.as<RenderedRow::Task>())
-                visible.append(task->title);
+                visible.append(session.itemsByID().find(task->id)->title);
         }
         EXPECT_EQ(visible, c.visibleTitles) << c.query.toStdString();
     }
@@ -91,7 +96,7 @@ TEST_F(SessionRowsTest, FilterFindsWhatTheTextRuleFinds) {
         const SessionItem item{{}, title, c.note};
         const bool expected = TextRules::searchKeyContains(TextRules::searchKey(item.editorText()),
                                                            TextRules::searchFolded(query));
-        EXPECT_EQ(session.renderedRows().first().as<RenderedRow::Task>() != nullptr, expected)
+        EXPECT_EQ(session.renderedRows().at(0).as<RenderedRow::Task>() != nullptr, expected)
             << c.title << " / " << c.query;
         session.setFilterQuery("");
     }
@@ -118,7 +123,7 @@ TEST_F(SessionRowsTest, RowsFollowEveryChangeOfTasksAndSearchText) {
         QStringList shown;
         for (const RenderedRow& row : session.renderedRows()) {
             if (const auto* task = row.as<RenderedRow::Task>())
-                shown.append(task->title);
+                shown.append(session.itemsByID().find(task->id)->title);
         }
         return shown;
     };
@@ -163,10 +168,10 @@ TEST_F(SessionRowsTest, ShellRowStandsInPlaceOfTheMovingTaskAndIsNotSelectable) 
     select("A");
     session.toggleCompletionForSelectedItem();
     scheduler.runNext(); // the completion preview ends; the list change is still queued
-    const QList<RenderedRow> rows = session.renderedRows();
-    const auto* shell = rows[2].as<RenderedRow::CompletionShell>();
+    const RenderedRow row = session.renderedRows().at(2);
+    const auto* shell = row.as<RenderedRow::CompletionShell>();
     ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(rows[2].id(), "completion-shell-inbox-" + uuidString(idOf("A")));
+    EXPECT_EQ(row.id(), "completion-shell-inbox-" + uuidString(idOf("A")));
     EXPECT_TRUE(shell->isCompleted);
     session.select(SessionSelection::none());
     session.moveSelectionUp();
@@ -203,10 +208,8 @@ TEST_F(SessionRowsTest, SteppingCrossesTheInputRow) {
     EXPECT_EQ(selected(), "B");
 }
 
-// The step rule read off the full row list: the neighbouring selectable row, clamped at the ends, counted
-// from the first row when the selection has none.
-std::optional<SessionSelection> stepOverRows(const QList<RenderedRow>& rows, const SessionSelection& current,
-                                             int offset) {
+// The selectable rows of the row list in order: its tasks and the input row.
+QList<SessionSelection> selectableRows(const RenderedRows& rows) {
     QList<SessionSelection> selectable;
     for (const RenderedRow& row : rows) {
         if (const auto* task = row.as<RenderedRow::Task>())
@@ -214,15 +217,35 @@ std::optional<SessionSelection> stepOverRows(const QList<RenderedRow>& rows, con
         else if (row.as<RenderedRow::Input>())
             selectable.append(SessionSelection::input());
     }
+    return selectable;
+}
+
+// The step rule read off the full row list: the neighbouring selectable row, clamped at the ends, counted
+// from the first row when the selection has none.
+std::optional<SessionSelection> stepOverRows(const RenderedRows& rows, const SessionSelection& current,
+                                             int offset) {
+    const QList<SessionSelection> selectable = selectableRows(rows);
     if (selectable.isEmpty())
         return std::nullopt;
     const qsizetype from = std::max<qsizetype>(selectable.indexOf(current), 0);
     return selectable.at(std::clamp<qsizetype>(from + offset, 0, selectable.size() - 1));
 }
 
-TEST_F(SessionRowsTest, SteppingFollowsTheRowListUnderFiltersInputRowAndShells) {
-    std::mt19937 random(7);
-    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+// The hand-on rule read off the full row list: the selectable row after the deleted task's, else the one
+// before, else nothing.
+SessionSelection handOnOverRows(const RenderedRows& rows, const QUuid& deleted) {
+    QList<SessionSelection> selectable = selectableRows(rows);
+    const qsizetype k = selectable.indexOf(SessionSelection::task(deleted));
+    selectable.removeAt(k);
+    return selectable.isEmpty() ? SessionSelection::none()
+                                : selectable.at(std::min(k, selectable.size() - 1));
+}
+
+// Random short lists under a random search text, the input row open or not and a shell or not; `check` is
+// given the tasks and runs once per list.
+void SessionRowsTest::forRandomRowLists(unsigned seed, const Check& check) {
+    std::mt19937 random(seed);
+    const std::function<int(int)> pick = [&](int count) { return int(random() % unsigned(count)); };
     const QStringList words = {"apple", "banana", "berry", "cherry", "date"};
     const QStringList filters = {"", "b", "an", "zz", " e "};
     for (int run = 0; run < 600; ++run) {
@@ -243,6 +266,13 @@ TEST_F(SessionRowsTest, SteppingFollowsTheRowListUnderFiltersInputRowAndShells) 
             session.toggleCompletionForSelectedItem();
             scheduler.runNext();
         }
+        check(all, run, pick);
+        scheduler.advanceBy(1s);
+    }
+}
+
+TEST_F(SessionRowsTest, SteppingFollowsTheRowListUnderFiltersInputRowAndShells) {
+    forRandomRowLists(7, [this](const QList<QUuid>& all, int run, const auto& pick) {
         const int choice = pick(all.size() + 2);
         session.select(choice == 0   ? SessionSelection::none()
                        : choice == 1 ? SessionSelection::input()
@@ -254,8 +284,25 @@ TEST_F(SessionRowsTest, SteppingFollowsTheRowListUnderFiltersInputRowAndShells) 
         if (expected) {
             EXPECT_EQ(session.selection(), *expected) << "run " << run;
         }
-        scheduler.advanceBy(1s);
-    }
+    });
+}
+
+TEST_F(SessionRowsTest, DeletionHandsTheSelectionOnAlongTheRowListUnderFiltersInputRowAndShells) {
+    forRandomRowLists(5, [this](const QList<QUuid>&, int run, const auto& pick) {
+        const QList<SessionSelection> selectable = selectableRows(session.renderedRows());
+        QList<QUuid> tasks;
+        for (const SessionSelection& selection : selectable) {
+            if (selection.isTask())
+                tasks.append(*selection.taskID());
+        }
+        if (tasks.isEmpty())
+            return;
+        const QUuid deleted = tasks.at(pick(tasks.size()));
+        session.select(SessionSelection::task(deleted));
+        const SessionSelection expected = handOnOverRows(session.renderedRows(), deleted);
+        session.deleteSelectedItem();
+        EXPECT_EQ(session.selection(), expected) << "run " << run;
+    });
 }
 
 TEST_F(SessionRowsTest, DeletionHandsTheSelectionOn) {

@@ -2,6 +2,7 @@
 #include "panel/CompletionShellCollapse.h"
 
 #include "support/ManualAnimationDriver.h"
+#include "support/TaskRows.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -11,19 +12,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RenderedRow task(TaskSection section, const QString& title) {
-    return RenderedRow::Task{QUuid::createUuid(), section, false, title, std::nullopt};
-}
-
 TEST(CompletionShellCollapseTest, TheShellShrinksFromItsPlaceAmongItsSectionsTasksAndIsGoneAtTheEnd) {
     ManualAnimationDriver animations;
-    const CompletionShellState leaving{QUuid::createUuid(), TaskSection::working, "Done now", {}, true};
+    TaskRows tasks;
+    tasks.add(TaskSection::inbox, "Elsewhere");
+    tasks.add(TaskSection::working, "Before");
+    const QUuid done = tasks.add(TaskSection::working, "Done now");
+    tasks.add(TaskSection::working, "After");
+    const CompletionShellState leaving{done, TaskSection::working, "Done now", {}, true};
     PanelRowLayout layout;
     layout.setWidth(490);
-    layout.layOut({task(TaskSection::inbox, "Elsewhere"), task(TaskSection::working, "Before"),
-                   RenderedRow::CompletionShell{leaving.itemID, leaving.section, leaving.title, {}, true},
-                   task(TaskSection::working, "After")},
-                  {}, {});
+    layout.layOut(tasks.rows(leaving), {}, {});
     CompletionShellCollapse collapse;
     QSignalSpy progressed(&collapse, &CompletionShellCollapse::progressed);
 

@@ -66,8 +66,17 @@ protected:
         return {};
     }
 
+    // Every row of the list's layout, current as of the last change.
+    static QList<VeskPanelRootView::LayoutRow> layoutRows(VeskPanelRootView* view) {
+        const PanelRowLayout& layout = view->rowLayout();
+        QList<VeskPanelRootView::LayoutRow> rows;
+        for (qsizetype index = 0; index < layout.count(); ++index)
+            rows.append(layout.row(index));
+        return rows;
+    }
+
     VeskPanelRootView::LayoutRow rowOf(OpenDocument& document, const QString& title) {
-        for (const auto& row : document.panel->rootView()->layoutRows()) {
+        for (const auto& row : layoutRows(document.panel->rootView())) {
             if (row.kind == VeskPanelRootView::LayoutRow::Kind::task &&
                 row.row->as<RenderedRow::Task>()->id == idOf(document, title))
                 return row;

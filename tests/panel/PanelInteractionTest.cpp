@@ -88,7 +88,7 @@ protected:
     QString titleAt(OpenDocument& doc, int viewportY) {
         VeskPanelRootView* view = doc.panel->rootView();
         const double y = viewportY + view->verticalScrollBar()->value();
-        for (const auto& row : view->layoutRows()) {
+        for (const auto& row : layoutRows(view)) {
             if (row.kind == VeskPanelRootView::LayoutRow::Kind::task && row.top <= y &&
                 y < row.top + row.height)
                 return doc.session().itemsByID().find(row.row->as<RenderedRow::Task>()->id)->title;
@@ -556,7 +556,7 @@ TEST_F(PanelInteractionTest, RevealsScrollTheSelectionIntoViewButClicksDoNot) {
 
     doc.session().moveSelectionDown(); // Task 41, below the visible area
     scheduler.runPending();
-    const auto rows = view->layoutRows();
+    const auto rows = layoutRows(view);
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
         return r.id() == RenderedRow::taskRowID(idOf(doc, "Task 41"), TaskSection::completed);
     });

@@ -25,7 +25,7 @@ protected:
     }
 
     QList<VeskPanelRootView::LayoutRow> layout(OpenDocument& doc) {
-        return doc.panel->rootView()->layoutRows();
+        return layoutRows(doc.panel->rootView());
     }
 };
 

@@ -4,10 +4,6 @@
 #include "core/session/TaskList.h"
 #include "core/session/TimedMoves.h"
 
-namespace {
-constexpr double emptySectionSpacerHeight = 12;
-}
-
 FilteredRows::FilteredRows(const TaskList& tasks, const ListSession& list, const TimedMoves& moves)
     : m_tasks(tasks), m_list(list), m_moves(moves) {}
 
@@ -85,54 +81,17 @@ bool FilteredRows::passes(TaskSection section, qsizetype index) const {
     return passes.empty() || passes[std::size_t(index)];
 }
 
-const QList<RenderedRow>& FilteredRows::rows() const {
+const RenderedRows& FilteredRows::rows() const {
     filter();
     RowsSource source{m_filterBuild, m_moves.completionShell(),
                       m_list.isCreatingNewItem() ? std::optional(m_list.inputDraft()) : std::nullopt};
     if (m_rowsSource == source)
         return m_rows;
     m_rowsSource = std::move(source);
-    m_rows.clear();
-    m_rows.reserve(m_tasks.itemsByID().size() + 6);
-    const auto appendSection = [this](TaskSection section) {
-        if (!appendTaskRows(m_rows, section))
-            m_rows.append(RenderedRow::Spacer{section, emptySectionSpacerHeight});
-    };
-    appendSection(TaskSection::working);
-    m_rows.append(RenderedRow::Separator{TaskSection::working});
-    if (m_rowsSource->inputDraft)
-        m_rows.append(RenderedRow::Input{*m_rowsSource->inputDraft});
-    appendSection(TaskSection::inbox);
-    m_rows.append(RenderedRow::Separator{TaskSection::inbox});
-    appendSection(TaskSection::completed);
+    RenderedRows::SectionIDs ids;
+    for (TaskSection section : allTaskSections)
+        ids[std::size_t(section)] = m_tasks.ids(section);
+    m_rows = RenderedRows(m_tasks.itemsByID(), ids, m_filter.passes, m_rowsSource->shell,
+                          m_rowsSource->inputDraft);
     return m_rows;
-}
-
-// A task the search text lets through; looked up only while nothing is searched for, as searching keeps
-// the tasks with their keys.
-const SessionItem* FilteredRows::visibleItem(TaskSection section, qsizetype index, const QUuid& id) const {
-    if (m_filter.foldedQuery.isEmpty())
-        return m_tasks.itemsByID().find(id);
-    return m_searchIndexes[std::size_t(section)].item(index);
-}
-
-bool FilteredRows::appendTaskRows(QList<RenderedRow>& rows, TaskSection section) const {
-    const std::optional<CompletionShellState>& shell = m_rowsSource->shell;
-    const std::vector<bool>& passes = m_filter.passes[std::size_t(section)];
-    bool showsTask = false;
-    qsizetype index = -1;
-    for (const QUuid& id : m_tasks.ids(section)) {
-        ++index;
-        if (!passes.empty() && !passes[std::size_t(index)])
-            continue;
-        showsTask = true;
-        if (shell && shell->itemID == id && shell->section == section) {
-            rows.append(*shell);
-        } else if (const SessionItem* item = visibleItem(section, index, id)) {
-            // Every id stands in exactly one list, so the section being built is the task's own.
-            const bool isCompleted = section == TaskSection::completed;
-            rows.append(RenderedRow::Task{id, section, isCompleted, item->title, item->note});
-        }
-    }
-    return showsTask;
 }

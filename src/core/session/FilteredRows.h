@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/session/SessionModels.h"
+#include "core/session/RenderedRows.h"
 #include "core/session/TaskSearchIndex.h"
 
 #include <array>
@@ -23,7 +23,7 @@ public:
     std::optional<QUuid> firstVisibleID(TaskSection section) const;
     // Whether the search text lets the task at `index` of a section's full list through.
     bool passes(TaskSection section, qsizetype index) const;
-    const QList<RenderedRow>& rows() const;
+    const RenderedRows& rows() const;
 
 private:
     struct Filter {
@@ -45,9 +45,6 @@ private:
     void refreshSearchKeys() const;
     // Tests the tasks of a section, only those `narrowed` let through when it is given.
     void filterSection(TaskSection section, Filter& filter, const Filter* narrowed) const;
-    const SessionItem* visibleItem(TaskSection section, qsizetype index, const QUuid& id) const;
-    // Whether the section showed any task.
-    bool appendTaskRows(QList<RenderedRow>& rows, TaskSection section) const;
 
     const TaskList& m_tasks;
     const ListSession& m_list;
@@ -60,5 +57,5 @@ private:
     mutable quint64 m_filterBuild = 0;
     mutable Filter m_filter;
     mutable std::optional<RowsSource> m_rowsSource;
-    mutable QList<RenderedRow> m_rows;
+    mutable RenderedRows m_rows;
 };

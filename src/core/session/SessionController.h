@@ -66,7 +66,7 @@ public:
     void setFilterQuery(const QString& query);
 
     // Rows and selection.
-    QList<RenderedRow> renderedRows() const;
+    RenderedRows renderedRows() const;
     void select(const SessionSelection& selection);
     void moveSelectionUp() { moveSelection(-1); }
     void moveSelectionDown() { moveSelection(+1); }
@@ -172,14 +172,12 @@ private:
     std::optional<SessionSelection> selectableTask(TaskSection section, qsizetype index) const;
     qsizetype selectablePosition(const RowCandidates& candidates, const SessionSelection& selection) const;
     qsizetype nextSelectablePosition(const RowCandidates& candidates, qsizetype position, int step) const;
-    static std::optional<SessionSelection> selectionForRow(const RenderedRow& row);
     SessionSelection defaultSelection() const;
     SessionSelection defaultSelection(TaskSection excludedSection) const;
     SessionSelection firstVisibleTaskSelection(std::initializer_list<TaskSection> sections) const;
     SessionSelection resolvedSelection(const std::optional<SessionSelection>& selection) const;
-    SessionSelection adjacentSelection(const QUuid& removedID, const QList<RenderedRow>& rows) const;
-    SessionSelection adjacentSelectionInSection(const QUuid& removedID, TaskSection section,
-                                                const QList<RenderedRow>& rows) const;
+    SessionSelection adjacentSelection(const QUuid& removedID) const;
+    SessionSelection adjacentSelectionInSection(const QUuid& removedID, TaskSection section) const;
     void restoreSelectionIfPossible(const SessionSelection& previous, const QUuid& excludedID);
     void performForItemWhilePreservingSelection(const QUuid& id, const std::function<void()>& action);
     void handleFilterQueryChanged();

@@ -126,7 +126,7 @@ void SessionController::deleteSelectedItem() {
     const auto id = selection().taskID();
     if (editingBlocked() || !id || m_timedMoves.isPreviewing(*id))
         return;
-    const SessionSelection next = adjacentSelection(*id, renderedRows());
+    const SessionSelection next = adjacentSelection(*id);
     const ChangeNotices::Hold hold(m_notices);
     recordUndoSnapshot();
     removeItemCompletely(*id);

@@ -27,7 +27,7 @@ void SessionController::performTodayToggle(const QUuid& id, TaskSection source, 
     m_timedMoves.applyQueuedMove();
     if (canonicalSection(id) != source || m_timedMoves.isPreviewing(id))
         return;
-    const SessionSelection next = adjacentSelectionInSection(id, source, renderedRows());
+    const SessionSelection next = adjacentSelectionInSection(id, source);
     const TaskSection destination =
         source == TaskSection::working ? TaskSection::inbox : TaskSection::working;
     recordUndoSnapshot();
@@ -46,7 +46,7 @@ void SessionController::toggleCompletionForSelectedItem() {
     const auto source = canonicalSection(*id);
     if (!source || m_timedMoves.isPreviewing(*id))
         return;
-    const SessionSelection next = adjacentSelectionInSection(*id, *source, renderedRows());
+    const SessionSelection next = adjacentSelectionInSection(*id, *source);
     recordUndoSnapshot();
     m_listSession.setInlineEditState(std::nullopt);
     m_listSession.select(next);

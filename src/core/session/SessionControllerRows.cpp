@@ -3,38 +3,9 @@
 
 #include <algorithm>
 
-QList<RenderedRow> SessionController::renderedRows() const {
+RenderedRows SessionController::renderedRows() const {
     return m_filteredRows.rows();
 }
-
-std::optional<SessionSelection> SessionController::selectionForRow(const RenderedRow& row) {
-    if (const auto* task = row.as<RenderedRow::Task>())
-        return SessionSelection::task(task->id);
-    if (row.as<RenderedRow::Input>())
-        return SessionSelection::input();
-    return std::nullopt;
-}
-
-namespace {
-
-QList<SessionSelection>
-selectableRows(const QList<RenderedRow>& rows,
-               const std::function<std::optional<SessionSelection>(const RenderedRow&)>& pick) {
-    QList<SessionSelection> selections;
-    for (const RenderedRow& row : rows) {
-        if (const auto selection = pick(row))
-            selections.append(*selection);
-    }
-    return selections;
-}
-
-// The selection that takes position `k` once the row there is gone: the one after it, or the last.
-SessionSelection handOn(QList<SessionSelection> selections, qsizetype k) {
-    selections.removeAt(k);
-    return selections.at(std::min(k, selections.size() - 1));
-}
-
-} // namespace
 
 SessionSelection
 SessionController::firstVisibleTaskSelection(std::initializer_list<TaskSection> sections) const {
@@ -69,9 +40,7 @@ SessionSelection
 SessionController::resolvedSelection(const std::optional<SessionSelection>& selection) const {
     if (!selection)
         return defaultSelection();
-    const QList<RenderedRow>& rows = m_filteredRows.rows();
-    const bool isSelectable = std::any_of(
-        rows.begin(), rows.end(), [&](const RenderedRow& row) { return selectionForRow(row) == selection; });
+    const bool isSelectable = selectablePosition(rowCandidates(), *selection) >= 0;
     return isSelectable ? *selection : defaultSelection();
 }
 
@@ -172,31 +141,33 @@ void SessionController::moveSelection(int offset) {
     m_listSession.requestReveal();
 }
 
-SessionSelection SessionController::adjacentSelection(const QUuid& removedID,
-                                                      const QList<RenderedRow>& rows) const {
-    const SessionSelection removed = SessionSelection::task(removedID);
-    const QList<SessionSelection> selectable = selectableRows(rows, selectionForRow);
-    const qsizetype k = selectable.indexOf(removed);
-    if (k < 0)
+// The selection that takes the place of a task about to go: the selectable row after it, or the one before.
+SessionSelection SessionController::adjacentSelection(const QUuid& removedID) const {
+    const RowCandidates candidates = rowCandidates();
+    const qsizetype position = selectablePosition(candidates, SessionSelection::task(removedID));
+    if (position < 0)
         return defaultSelection();
-    // The rows are those from before the removal, so the default selection would still find the task
-    // itself; with it gone nothing else is selectable.
-    if (selectable.size() == 1)
-        return SessionSelection::none();
-    return handOn(selectable, k);
+    for (const int step : {+1, -1}) {
+        if (const qsizetype next = nextSelectablePosition(candidates, position, step); next >= 0)
+            return *selectableCandidate(candidates, next);
+    }
+    return SessionSelection::none();
 }
 
-SessionSelection SessionController::adjacentSelectionInSection(const QUuid& removedID, TaskSection section,
-                                                               const QList<RenderedRow>& rows) const {
-    const QList<SessionSelection> inSection = selectableRows(rows, [section](const RenderedRow& row) {
-        return row.visualSection() == section ? selectionForRow(row) : std::nullopt;
-    });
-    const qsizetype k = inSection.indexOf(SessionSelection::task(removedID));
-    if (k < 0)
+// The same among the task's own section, or the first task of another when it was the section's only one.
+SessionSelection SessionController::adjacentSelectionInSection(const QUuid& removedID,
+                                                               TaskSection section) const {
+    const IdList& ids = canonicalIDs(section);
+    const qsizetype index = ids.indexOf(removedID);
+    if (index < 0 || !selectableTask(section, index))
         return defaultSelection();
-    if (inSection.size() == 1)
-        return defaultSelection(section);
-    return handOn(inSection, k);
+    for (const int step : {+1, -1}) {
+        for (qsizetype next = index + step; next >= 0 && next < ids.size(); next += step) {
+            if (const auto selection = selectableTask(section, next))
+                return *selection;
+        }
+    }
+    return defaultSelection(section);
 }
 
 void SessionController::restoreSelectionIfPossible(const SessionSelection& previous,

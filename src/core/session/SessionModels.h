@@ -72,12 +72,11 @@ struct ListSessionState {
 // One row of a document window's list.
 class RenderedRow {
 public:
+    // A task's text is read from the task table when its row is measured or drawn.
     struct Task {
         QUuid id;
         TaskSection section;
         bool isCompleted;
-        QString title;
-        std::optional<QString> note;
         bool operator==(const Task&) const = default;
     };
     // The shell row carries exactly the shell's state.
