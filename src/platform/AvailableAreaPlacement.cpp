@@ -21,16 +21,18 @@ QRect AvailableAreaPlacement::frameInside(const QRect& frame, const QRect& area)
     return QRect(topLeft, size);
 }
 
-// Zero until the window manager has framed the window. Qt's own idea of the frame can stay empty after the
-// window manager has told its size, which is then taken from the window manager's word.
+// Zero until the window manager has framed the window. Its own word on the frame's size comes first: Qt's
+// idea of the frame can stay empty after it, or keep what Qt made of a frame window the window manager was
+// still sizing, a frame smaller than the window inside it, which is no frame at all.
 QMargins AvailableAreaPlacement::frameMargins() const {
+    if (m_frameExtentsWatch && !m_frameExtentsWatch->extents().isNull())
+        return m_frameExtentsWatch->extents();
     const QRect frame = m_window->frameGeometry();
     const QRect content = m_window->geometry();
-    const QMargins known(content.left() - frame.left(), content.top() - frame.top(),
-                         frame.right() - content.right(), frame.bottom() - content.bottom());
-    if (!known.isNull() || !m_frameExtentsWatch)
-        return known;
-    return m_frameExtentsWatch->extents();
+    if (!frame.contains(content))
+        return {};
+    return QMargins(content.left() - frame.left(), content.top() - frame.top(),
+                    frame.right() - content.right(), frame.bottom() - content.bottom());
 }
 
 // A maximised or full-screen window is the window manager's to place, and a minimised one is out of sight.
@@ -42,8 +44,8 @@ void AvailableAreaPlacement::place() {
     if (!isPlaceable())
         return;
     const QMargins margins = frameMargins();
-    // A top-level window's position is its frame's.
-    const QRect wanted(m_window->pos(), m_preferredSize.grownBy(margins));
+    // Around the content's place, which holds whatever Qt makes of the frame.
+    const QRect wanted = QRect(m_window->geometry().topLeft(), m_preferredSize).marginsAdded(margins);
     const QScreen* screen = QGuiApplication::screenAt(wanted.center());
     if (!screen)
         screen = m_window->screen();
