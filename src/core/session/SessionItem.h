@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/session/TaskNote.h"
+
 #include <QString>
 #include <QUuid>
-#include <optional>
 
 // One task of an open session. Its id lives only as long as the session and is never written to a file.
 struct SessionItem {
     QUuid id;
     QString title;
-    std::optional<QString> note;
+    TaskNote note;
 
     // The title alone when there is no note, else the title, a line feed and the note.
     QString editorText() const;
