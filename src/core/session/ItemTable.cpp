@@ -9,14 +9,14 @@ const SessionItem* ItemTable::find(const QUuid& id) const {
     return m_buckets[bucketOf(id)].find(id);
 }
 
-// The ids spread evenly but not exactly; an eighth more keeps the fuller buckets from growing once more. The
-// few buckets a short list fills grow as it goes.
-void ItemTable::reserve(qsizetype count) {
-    if (count < 4 * qsizetype(bucketCount))
-        return;
-    const qsizetype perBucket = (count + count / 8) / qsizetype(bucketCount) + 8;
-    for (ItemBucket& bucket : m_buckets)
-        bucket.reserve(perBucket);
+void ItemTable::reserveFor(std::initializer_list<QList<QUuid>> idLists) {
+    std::array<qsizetype, bucketCount> counts{};
+    for (const QList<QUuid>& ids : idLists) {
+        for (const QUuid& id : ids)
+            ++counts[bucketOf(id)];
+    }
+    for (std::size_t b = 0; b < bucketCount; ++b)
+        m_buckets[b].reserve(m_buckets[b].size() + counts[b]);
 }
 
 void ItemTable::insert(const SessionItem& item) {

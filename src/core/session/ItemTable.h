@@ -15,8 +15,8 @@ public:
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
 
-    // Room for `count` tasks, so that filling a new table does not grow every bucket step by step.
-    void reserve(qsizetype count);
+    // Room for the tasks of these ids, so that filling a new table makes each bucket once at its size.
+    void reserveFor(std::initializer_list<QList<QUuid>> idLists);
     void insert(const SessionItem& item);
     void remove(const QUuid& id);
 

@@ -30,23 +30,27 @@ void TaskList::replaceLists(SessionLists lists) {
     announce(&TaskList::reloaded);
 }
 
+// The ids come first, so that the table makes each bucket once at its size.
 void TaskList::load(const DocumentService::VeskDocument& document) {
+    const auto newIDs = [](qsizetype count) {
+        QList<QUuid> ids(count);
+        for (QUuid& id : ids)
+            id = QUuid::createUuid();
+        return ids;
+    };
+    const QList<QUuid> workingIDs = newIDs(document.workingItems.size());
+    const QList<QUuid> inboxIDs = newIDs(document.inboxItems.size());
+    const QList<QUuid> completedIDs = newIDs(document.completedItems.size());
     SessionLists lists;
-    lists.itemsByID.reserve(document.workingItems.size() + document.inboxItems.size() +
-                            document.completedItems.size());
-    const auto makeItems = [&lists](const QList<DocumentService::VeskTask>& tasks) {
-        QList<QUuid> ids;
-        ids.reserve(tasks.size());
-        for (const DocumentService::VeskTask& task : tasks) {
-            const SessionItem item{QUuid::createUuid(), task.title, task.note};
-            lists.itemsByID.insert(item);
-            ids.append(item.id);
-        }
+    lists.itemsByID.reserveFor({workingIDs, inboxIDs, completedIDs});
+    const auto makeItems = [&lists](const QList<DocumentService::VeskTask>& tasks, const QList<QUuid>& ids) {
+        for (qsizetype i = 0; i < tasks.size(); ++i)
+            lists.itemsByID.insert({ids.at(i), tasks.at(i).title, tasks.at(i).note});
         return IdList::fromList(ids);
     };
-    lists.workingItemIDs = makeItems(document.workingItems);
-    lists.inboxItemIDs = makeItems(document.inboxItems);
-    lists.completedItemIDs = makeItems(document.completedItems);
+    lists.workingItemIDs = makeItems(document.workingItems, workingIDs);
+    lists.inboxItemIDs = makeItems(document.inboxItems, inboxIDs);
+    lists.completedItemIDs = makeItems(document.completedItems, completedIDs);
     replaceLists(std::move(lists));
     m_undoStack.clear();
     m_redoStack.clear();
