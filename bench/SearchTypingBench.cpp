@@ -1,6 +1,9 @@
 // Typing a word into the search field of a long list, key by key as a keyboard sends them to the window's
-// focused widget, the window laid out and drawn after each key. Each run opens the list afresh, so the first
-// key pays whatever a first search costs. "worst_key_ms" and "median_key_ms" are over every key of every run.
+// focused widget, the window laid out and drawn after each key. Each run opens the list afresh and lets the
+// program be idle between focusing the search field and the first key, as a person's pause would; the
+// first key pays whatever a first search still costs. "worst_key_ms" and "median_key_ms" are over every key
+// of every run; "longest_idle_step_ms" is the longest piece of queued work in the pauses, which a key typed
+// then would wait for, and "idle_heap_bytes_per_task" what the pause left on the heap, per task.
 #include "RealisticList.h"
 #include "panel/DocumentWindow.h"
 #include "panel/TabGroupWindow.h"
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 
 namespace {
 
@@ -42,13 +46,42 @@ double typedKeySeconds(QWidget& window, QChar c) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-QList<double> typedWordKeySeconds(TestDesktop& desktop, const QString& path, const QString& word) {
-    QList<double> seconds;
+struct IdlePause {
+    double longestStepSeconds = 0;
+    double heapBytesAdded = 0;
+};
+
+// Runs the queued work a piece at a time, the clock moved on to each.
+IdlePause pause(ManualScheduler& scheduler) {
+    IdlePause pause;
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    for (;;) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!scheduler.runNext())
+            break;
+        pause.longestStepSeconds =
+            std::max(pause.longestStepSeconds,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    pause.heapBytesAdded = double(mallinfo2().uordblks) - double(heapBefore);
+    return pause;
+}
+
+struct TypedWord {
+    QList<double> keySeconds;
+    IdlePause pause;
+};
+
+TypedWord typeWord(TestDesktop& desktop, const QString& path, const QString& word) {
+    TypedWord typed;
+    QList<double>& seconds = typed.keySeconds;
     {
         VeskDocumentController document(desktop.documentServices());
         document.loadRecognizedDocument(path, false);
         VeskPanelController panel(document, desktop.scheduler, desktop.settings, nullptr);
         panel.showPanel();
+        // Whatever the program does while idle after opening a list is done before the search begins.
+        desktop.scheduler.advanceBy(std::chrono::seconds(10));
         QWidget& window = *panel.panel()->window();
         window.activateWindow();
         QApplication::processEvents();
@@ -56,6 +89,7 @@ QList<double> typedWordKeySeconds(TestDesktop& desktop, const QString& path, con
         QApplication::processEvents();
         if (QApplication::focusWidget() != panel.panel()->searchField())
             return {};
+        typed.pause = pause(desktop.scheduler);
         for (QChar c : word)
             seconds.append(typedKeySeconds(window, c));
         if (document.sessionController().filterQuery() != word)
@@ -64,7 +98,7 @@ QList<double> typedWordKeySeconds(TestDesktop& desktop, const QString& path, con
     }
     delete TabGroupWindow::frontmost();
     QApplication::processEvents();
-    return seconds;
+    return typed;
 }
 
 void BM_TypeSearchWord(benchmark::State& state) {
@@ -73,8 +107,10 @@ void BM_TypeSearchWord(benchmark::State& state) {
     const QString path = desktop.folder.filePath(QStringLiteral("List.vesk"));
     writeRealisticList(path, int(state.range(0)), typing.letters);
     QList<double> keys;
+    IdlePause pauses;
     for (auto _ : state) {
-        const QList<double> word = typedWordKeySeconds(desktop, path, typing.word);
+        const TypedWord typed = typeWord(desktop, path, typing.word);
+        const QList<double>& word = typed.keySeconds;
         if (word.isEmpty()) {
             state.SkipWithError("the search field did not take the typed word");
             return;
@@ -84,10 +120,14 @@ void BM_TypeSearchWord(benchmark::State& state) {
             total += key;
         state.SetIterationTime(total);
         keys += word;
+        pauses.longestStepSeconds = std::max(pauses.longestStepSeconds, typed.pause.longestStepSeconds);
+        pauses.heapBytesAdded = std::max(pauses.heapBytesAdded, typed.pause.heapBytesAdded);
     }
     std::sort(keys.begin(), keys.end());
     state.counters["worst_key_ms"] = keys.last() * 1000;
     state.counters["median_key_ms"] = keys.at(keys.size() / 2) * 1000;
+    state.counters["longest_idle_step_ms"] = pauses.longestStepSeconds * 1000;
+    state.counters["idle_heap_bytes_per_task"] = pauses.heapBytesAdded / double(state.range(0));
     state.SetLabel(typing.word.toStdString() +
                    (typing.letters == TitleLetters::accented ? " in accented titles" : " in plain titles"));
 }

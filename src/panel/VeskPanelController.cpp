@@ -277,6 +277,9 @@ bool VeskPanelController::eventFilter(QObject* watched, QEvent* event) {
     // The type first: while the window is being destroyed its field still sends events, but no key presses.
     if (event->type() == QEvent::KeyPress && m_panel && watched == m_panel->searchField())
         return handleSearchFieldKey(static_cast<QKeyEvent*>(event)->key());
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_panel &&
+        watched == m_panel->searchField())
+        m_documentController.sessionController().setSearchFieldFocused(event->type() == QEvent::FocusIn);
     return QObject::eventFilter(watched, event);
 }
 

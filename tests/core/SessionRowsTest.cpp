@@ -1,6 +1,8 @@
 #include "SessionFixture.h"
 #include "core/TextRules.h"
 
+#include <array>
+#include <functional>
 #include <random>
 
 using namespace std::chrono_literals;
@@ -102,8 +104,8 @@ TEST_F(SessionRowsTest, FilterFindsWhatTheTextRuleFinds) {
     }
 }
 
-// The rows are kept between changes; typing, deleting the search text and changing the tasks under it must
-// give the rows built afresh.
+// The rows are kept between changes; typing, deleting the search text and changing, moving and pasting the
+// tasks under it, the search field keeping the tasks' texts prepared or not, must give the rows built afresh.
 TEST_F(SessionRowsTest, RowsFollowEveryChangeOfTasksAndSearchText) {
     const auto expectedTitles = [this] {
         const QString query =
@@ -130,9 +132,16 @@ TEST_F(SessionRowsTest, RowsFollowEveryChangeOfTasksAndSearchText) {
     std::mt19937 random(11);
     const auto pick = [&](int count) { return int(random() % unsigned(count)); };
     const QStringList words = {"apple", "Banana", QString::fromUtf8("b\u00e9rry"), "cherry", "date"};
+    const auto selectAny = [&] {
+        const RenderedRows rows = session.renderedRows();
+        const RenderedRow row = rows.at(pick(int(rows.size())));
+        if (const auto* task = row.as<RenderedRow::Task>())
+            session.select(SessionSelection::task(task->id));
+    };
     load({"apple 1", "Banana 2"}, {QString::fromUtf8("b\u00e9rry 3")}, {"cherry 4"});
-    for (int step = 0; step < 400; ++step) {
-        switch (pick(6)) {
+    session.setSearchFieldFocused(true);
+    for (int step = 0; step < 600; ++step) {
+        switch (pick(12)) {
         case 0:
             session.setFilterQuery(session.filterQuery() + "aer"[pick(3)]);
             break;
@@ -145,11 +154,11 @@ TEST_F(SessionRowsTest, RowsFollowEveryChangeOfTasksAndSearchText) {
             session.setFilterQuery(QString(1, "bcae"[pick(4)]));
             break;
         case 3:
-            session.moveSelectionDown();
+            selectAny();
             session.deleteSelectedItem();
             break;
         case 4:
-            session.moveSelectionDown();
+            selectAny();
             session.startEditingSelectedItem();
             session.updateInlineEditDraft(words.at(pick(words.size())) + " edited " + QString::number(step));
             session.commitInlineEdit();
@@ -157,10 +166,75 @@ TEST_F(SessionRowsTest, RowsFollowEveryChangeOfTasksAndSearchText) {
         case 5:
             session.undo();
             break;
+        case 6:
+            session.redo();
+            break;
+        case 7:
+            selectAny();
+            std::invoke(std::array{&SessionController::moveSelectedItemToNext,
+                                   &SessionController::moveSelectedItemToPending,
+                                   &SessionController::moveSelectedItemToDone}[pick(3)],
+                        session);
+            scheduler.advanceBy(5s);
+            break;
+        case 8:
+            selectAny();
+            pick(2) ? session.moveSelectedItemUp() : session.moveSelectedItemDown();
+            break;
+        case 9:
+            selectAny();
+            if (const auto id = session.selection().taskID())
+                session.reorderItem(*id, *session.section(*id), pick(8), false);
+            break;
+        case 10:
+            selectAny();
+            pasteboard.setString(words.at(pick(words.size())) + " pasted " + QString::number(step));
+            session.pasteItemFromPasteboard();
+            break;
+        case 11:
+            session.setSearchFieldFocused(pick(4) != 0);
+            scheduler.runPending();
+            break;
         }
         ASSERT_EQ(shownTitles(), expectedTitles())
             << "step " << step << " filter " << session.filterQuery().toStdString();
     }
+}
+
+// The search field taking the keys prepares the tasks' texts a slice per turn of the queue; a key typed
+// before they are all prepared finds what the text rule finds, and the field giving up the keys with
+// nothing searched for ends the preparation.
+TEST_F(SessionRowsTest, SearchFieldWithTheKeysPreparesTheTextsASliceATurn) {
+    Titles manyTitles;
+    for (int i = 0; i < 3000; ++i)
+        manyTitles.append(QString("task %1 ").arg(i) + QString(100, u'x'));
+    load(manyTitles.mid(0, 1000), {}, manyTitles.mid(1000));
+    const auto turnsUntilIdle = [this] {
+        int turns = 0;
+        while (scheduler.runNext())
+            ++turns;
+        return turns;
+    };
+    session.setSearchFieldFocused(true);
+    EXPECT_GE(turnsUntilIdle(), 3);
+
+    session.setSearchFieldFocused(false);
+    session.setSearchFieldFocused(true);
+    ASSERT_TRUE(scheduler.runNext());
+    session.setFilterQuery("TASK 2999 ");
+    QStringList shown;
+    for (const RenderedRow& row : session.renderedRows()) {
+        if (const auto* task = row.as<RenderedRow::Task>())
+            shown.append(session.itemsByID().find(task->id)->title);
+    }
+    EXPECT_EQ(shown, QStringList{manyTitles.last()});
+    EXPECT_EQ(turnsUntilIdle(), 1);
+
+    session.setFilterQuery("");
+    session.setSearchFieldFocused(false);
+    session.setSearchFieldFocused(true);
+    session.setSearchFieldFocused(false);
+    EXPECT_EQ(turnsUntilIdle(), 1);
 }
 
 TEST_F(SessionRowsTest, ShellRowStandsInPlaceOfTheMovingTaskAndIsNotSelectable) {

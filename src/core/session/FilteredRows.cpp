@@ -4,8 +4,20 @@
 #include "core/session/TaskList.h"
 #include "core/session/TimedMoves.h"
 
-FilteredRows::FilteredRows(const TaskList& tasks, const ListSession& list, const TimedMoves& moves)
-    : m_tasks(tasks), m_list(list), m_moves(moves) {}
+FilteredRows::FilteredRows(TaskList& tasks, const ListSession& list, const TimedMoves& moves)
+    : m_tasks(tasks), m_list(list), m_moves(moves), m_searchIndex(tasks) {}
+
+void FilteredRows::setSearchFieldFocused(bool focused) {
+    m_searchFieldFocused = focused;
+    if (focused)
+        m_searchIndex.keep();
+    else if (normalizedQuery().isEmpty())
+        m_searchIndex.drop();
+}
+
+bool FilteredRows::prepareSearchSlice() {
+    return m_searchFieldFocused && m_searchIndex.prepareSlice();
+}
 
 QString FilteredRows::normalizedQuery() const {
     return TextRules::trimmedWhiteSpaceAndLineBreaks(m_list.filterQuery());
@@ -16,8 +28,12 @@ const FilteredRows::Filter& FilteredRows::filter() const {
         return m_filter;
     Filter filter;
     filter.foldedQuery = TextRules::searchFolded(normalizedQuery());
-    if (!filter.foldedQuery.isEmpty())
-        refreshSearchKeys();
+    if (!filter.foldedQuery.isEmpty()) {
+        m_searchIndex.keep();
+        m_searchIndex.prepareAll();
+    } else if (!m_searchFieldFocused) {
+        m_searchIndex.drop();
+    }
     // A longer query lets through only tasks the shorter one did, so a key typed at the end of the search
     // text tests those alone.
     const Filter* narrowed = m_filterRevision == m_tasks.revision() && !m_filter.foldedQuery.isEmpty() &&
@@ -35,14 +51,6 @@ const FilteredRows::Filter& FilteredRows::filter() const {
     return m_filter;
 }
 
-void FilteredRows::refreshSearchKeys() const {
-    if (m_keysRevision == m_tasks.revision())
-        return;
-    m_keysRevision = m_tasks.revision();
-    for (TaskSection section : allTaskSections)
-        m_searchIndexes[std::size_t(section)].build(m_tasks.ids(section), m_tasks.itemsByID());
-}
-
 // A section whose every task passes keeps no flags, as when nothing is searched for.
 void FilteredRows::filterSection(TaskSection section, Filter& filter, const Filter* narrowed) const {
     const std::size_t s = std::size_t(section);
@@ -52,23 +60,23 @@ void FilteredRows::filterSection(TaskSection section, Filter& filter, const Filt
     first = ids.isEmpty() ? std::nullopt : std::optional(ids.first());
     if (filter.foldedQuery.isEmpty())
         return;
-    const TaskSearchIndex& index = m_searchIndexes[s];
     const TaskSearchIndex::Query query = TaskSearchIndex::query(filter.foldedQuery);
     const std::vector<bool>* passedBefore = narrowed ? &narrowed->passes[s] : nullptr;
     if (passedBefore && passedBefore->empty())
         passedBefore = nullptr;
-    passes.assign(std::size_t(index.size()), false);
+    passes.assign(std::size_t(ids.size()), false);
     qsizetype passing = 0;
-    for (qsizetype i = 0; i < index.size(); ++i) {
-        if ((passedBefore && !(*passedBefore)[std::size_t(i)]) || !index.contains(i, query))
+    qsizetype i = 0;
+    for (auto id = ids.begin(); id != ids.end(); ++id, ++i) {
+        if ((passedBefore && !(*passedBefore)[std::size_t(i)]) || !m_searchIndex.contains(section, i, query))
             continue;
         passes[std::size_t(i)] = true;
         if (passing++ == 0)
-            first = index.item(i)->id;
+            first = *id;
     }
     if (passing == 0)
         first.reset();
-    if (passing == index.size())
+    if (passing == ids.size())
         passes.clear();
 }
 

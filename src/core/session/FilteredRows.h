@@ -13,11 +13,16 @@ class TimedMoves;
 
 // The rows of a document window's list and the tasks the search text lets through, built once per change
 // of what they show and shared by the selection rules, the layout and scrolling, so a key typed into the
-// search field filters the list once. While a search is on, each task's text is folded once per change of
-// the task list, so every later query tests a task with a single comparison.
+// search field filters the list once. While a search is on, and while the search field has the keys, each
+// task's text is kept prepared and follows the task list's changes, so every query tests a task with a
+// single comparison; the prepared texts go once neither is so.
 class FilteredRows {
 public:
-    FilteredRows(const TaskList& tasks, const ListSession& list, const TimedMoves& moves);
+    FilteredRows(TaskList& tasks, const ListSession& list, const TimedMoves& moves);
+
+    void setSearchFieldFocused(bool focused);
+    // Prepares a slice of the tasks' texts while the search field has the keys; whether some remain.
+    bool prepareSearchSlice();
 
     // The first id of a section the search text lets through.
     std::optional<QUuid> firstVisibleID(TaskSection section) const;
@@ -42,7 +47,6 @@ private:
     // `filterQuery` trimmed of white space and line breaks at both ends.
     QString normalizedQuery() const;
     const Filter& filter() const;
-    void refreshSearchKeys() const;
     // Tests the tasks of a section, only those `narrowed` let through when it is given.
     void filterSection(TaskSection section, Filter& filter, const Filter* narrowed) const;
 
@@ -50,8 +54,8 @@ private:
     const ListSession& m_list;
     const TimedMoves& m_moves;
 
-    mutable std::optional<quint64> m_keysRevision;
-    mutable std::array<TaskSearchIndex, allTaskSections.size()> m_searchIndexes;
+    bool m_searchFieldFocused = false;
+    mutable TaskSearchIndex m_searchIndex;
     mutable std::optional<quint64> m_filterRevision;
     mutable QString m_filterQuery;
     mutable quint64 m_filterBuild = 0;

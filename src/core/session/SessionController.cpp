@@ -7,7 +7,7 @@
 
 SessionController::SessionController(Scheduler& scheduler, Pasteboard& pasteboard, LinkOpener& linkOpener,
                                      QObject* parent)
-    : QObject(parent), m_pasteboard(pasteboard), m_linkOpener(linkOpener),
+    : QObject(parent), m_scheduler(scheduler), m_pasteboard(pasteboard), m_linkOpener(linkOpener),
       m_timedMoves(scheduler, m_notices, m_taskList, m_listSession) {
     m_notices.onCommittedChange = [this] {
         if (onCommittedChange)

@@ -64,6 +64,9 @@ public:
     void setEditingBlocked(bool blocked);
     // A different text re-resolves the selection against the new filter.
     void setFilterQuery(const QString& query);
+    // While the search field has the keys, the tasks' texts are prepared for a search a slice at a time
+    // while the program is idle, so the first key typed does not wait for them.
+    void setSearchFieldFocused(bool focused);
 
     // Rows and selection.
     RenderedRows renderedRows() const;
@@ -181,6 +184,7 @@ private:
     void restoreSelectionIfPossible(const SessionSelection& previous, const QUuid& excludedID);
     void performForItemWhilePreservingSelection(const QUuid& id, const std::function<void()>& action);
     void handleFilterQueryChanged();
+    void prepareSearchWhileIdle();
 
     // State queries.
     std::optional<TaskSection> canonicalSection(const QUuid& id) const;
@@ -205,6 +209,7 @@ private:
     void recordUndoSnapshot();
     void stepThroughHistory(std::optional<ListSessionState> (TaskList::*step)(const ListSessionState&));
 
+    Scheduler& m_scheduler;
     Pasteboard& m_pasteboard;
     LinkOpener& m_linkOpener;
     ChangeNotices m_notices;
@@ -212,4 +217,5 @@ private:
     ListSession m_listSession{m_notices};
     TimedMoves m_timedMoves;
     FilteredRows m_filteredRows{m_taskList, m_listSession, m_timedMoves};
+    bool m_searchPreparationPosted = false;
 };

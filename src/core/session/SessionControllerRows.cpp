@@ -2,6 +2,7 @@
 #include "core/session/SessionController.h"
 
 #include <algorithm>
+#include <utility>
 
 RenderedRows SessionController::renderedRows() const {
     return m_filteredRows.rows();
@@ -47,6 +48,22 @@ SessionController::resolvedSelection(const std::optional<SessionSelection>& sele
 void SessionController::handleFilterQueryChanged() {
     m_listSession.select(resolvedSelection(selection()));
     m_listSession.requestReveal();
+}
+
+void SessionController::setSearchFieldFocused(bool focused) {
+    m_filteredRows.setSearchFieldFocused(focused);
+    if (focused && !std::exchange(m_searchPreparationPosted, true))
+        prepareSearchWhileIdle();
+}
+
+// One slice a turn of the main queue, so keys and drawing wait for a slice at most.
+void SessionController::prepareSearchWhileIdle() {
+    m_scheduler.post(this, [this] {
+        if (m_filteredRows.prepareSearchSlice())
+            prepareSearchWhileIdle();
+        else
+            m_searchPreparationPosted = false;
+    });
 }
 
 void SessionController::select(const SessionSelection& selection) {

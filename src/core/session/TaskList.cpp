@@ -27,6 +27,8 @@ void TaskList::announce(void (TaskList::*signal)(Args...), std::type_identity_t<
 void TaskList::replaceLists(SessionLists lists) {
     m_lists = std::move(lists);
     ++m_revision;
+    if (m_follower)
+        m_follower->tasksReplaced();
     announce(&TaskList::reloaded);
 }
 
@@ -89,6 +91,8 @@ std::optional<TaskListChange> TaskList::apply(const TaskListChange& change) {
 TaskListChange TaskList::apply(const TaskListChange::Insertion& insertion) {
     m_lists.itemsByID.insert(insertion.item);
     sectionList(insertion.section).insert(insertion.index, insertion.item.id);
+    if (m_follower)
+        m_follower->taskInserted(insertion.section, insertion.index, insertion.item);
     return {TaskListChange::Removal{insertion.item.id}};
 }
 
@@ -99,9 +103,12 @@ std::optional<TaskListChange> TaskList::apply(const TaskListChange::Removal& rem
     if (!from || !item)
         return std::nullopt;
     IdList& list = sectionList(*from);
-    const TaskListChange undoing{TaskListChange::Insertion{*item, *from, list.indexOf(removal.id)}};
+    const qsizetype index = list.indexOf(removal.id);
+    const TaskListChange undoing{TaskListChange::Insertion{*item, *from, index}};
     list.removeAll(removal.id);
     m_lists.itemsByID.remove(removal.id);
+    if (m_follower)
+        m_follower->taskRemoved(*from, index);
     return undoing;
 }
 
@@ -111,6 +118,8 @@ std::optional<TaskListChange> TaskList::apply(const TaskListChange::Edit& edit) 
         return std::nullopt;
     const TaskListChange undoing{TaskListChange::Edit{*before}};
     m_lists.itemsByID.insert(edit.item);
+    if (m_follower)
+        m_follower->taskEdited(edit.item);
     return undoing;
 }
 
@@ -128,6 +137,8 @@ std::optional<TaskListChange> TaskList::apply(const TaskListChange::Move& move) 
         source.removeAll(move.id);
         sectionList(move.destination).insert(move.index, move.id);
     }
+    if (m_follower)
+        m_follower->taskMoved(move.id, *from, current, move.destination, move.index);
     return TaskListChange{TaskListChange::Move{move.id, *from, current}};
 }
 

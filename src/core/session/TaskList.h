@@ -3,6 +3,7 @@
 #include "core/document/DocumentService.h"
 #include "core/session/SessionModels.h"
 #include "core/session/TaskListChange.h"
+#include "core/session/TaskListFollower.h"
 
 #include <QObject>
 
@@ -33,6 +34,9 @@ public:
     // Grows with every change of the tasks or their order, at once, so what is built from them can tell
     // it is out of date before the change is announced.
     quint64 revision() const { return m_revision; }
+
+    // The one follower told of each change as it is made, or none.
+    void setFollower(TaskListFollower* follower) { m_follower = follower; }
 
     // Replaces every task and forgets the history.
     void load(const DocumentService::VeskDocument& document);
@@ -99,6 +103,7 @@ private:
     void announce(void (TaskList::*signal)(Args...), std::type_identity_t<std::decay_t<Args>>... args);
 
     ChangeNotices& m_notices;
+    TaskListFollower* m_follower = nullptr;
     SessionLists m_lists;
     quint64 m_revision = 0;
     QList<HistoryStep> m_undoStack;

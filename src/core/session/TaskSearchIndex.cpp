@@ -1,6 +1,29 @@
 #include "core/session/TaskSearchIndex.h"
 
+#include "core/session/TaskList.h"
+
+#include <limits>
 #include <string_view>
+#include <utility>
+
+namespace {
+// What a slice may prepare, counted in characters with a few more for each task: about two thousand tasks
+// of ordinary length, a few milliseconds.
+constexpr qsizetype sliceBudget = 128 * 1024;
+constexpr qsizetype budgetPerTask = 32;
+constexpr qsizetype searchKeyCostFactor = 2;
+constexpr qsizetype blockSize = 256 * 1024;
+// Unused bytes of the blocks are let go once there are this many and they are more than half of them.
+constexpr qsizetype wasteWorthCompacting = 64 * 1024;
+} // namespace
+
+TaskSearchIndex::TaskSearchIndex(TaskList& tasks) : m_tasks(tasks) {
+    m_tasks.setFollower(this);
+}
+
+TaskSearchIndex::~TaskSearchIndex() {
+    m_tasks.setFollower(nullptr);
+}
 
 TaskSearchIndex::Query TaskSearchIndex::query(const QString& foldedQuery) {
     Query query{foldedQuery, QByteArray()};
@@ -25,38 +48,209 @@ bool TaskSearchIndex::appendAsciiLowered(QStringView text, QByteArray& bytes) {
     return true;
 }
 
-void TaskSearchIndex::build(const IdList& ids, const ItemTable& items) {
-    m_entries.clear();
-    m_ascii.clear();
-    m_keys.clear();
-    m_entries.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        const SessionItem* item = items.find(id);
-        Entry entry{item, quint32(m_ascii.size()), 0, -1};
-        const bool hasNote = item && item->note && !item->note->isEmpty();
-        if (item && appendAsciiLowered(item->title, m_ascii) &&
-            (!hasNote || (m_ascii.append('\n'), appendAsciiLowered(*item->note, m_ascii)))) {
-            entry.length = quint32(m_ascii.size()) - entry.start;
-        } else if (item) {
-            m_ascii.truncate(entry.start);
-            entry.key = qint32(m_keys.size());
-            m_keys.append(TextRules::searchKey(item->editorText()));
+void TaskSearchIndex::keep() {
+    m_kept = true;
+}
+
+void TaskSearchIndex::drop() {
+    m_kept = false;
+    forget();
+}
+
+bool TaskSearchIndex::prepareSlice() {
+    if (!m_kept)
+        return false;
+    qsizetype budget = sliceBudget;
+    for (TaskSection section : allTaskSections) {
+        if (!prepareSection(section, budget))
+            return true;
+    }
+    return false;
+}
+
+void TaskSearchIndex::prepareAll() {
+    qsizetype budget = std::numeric_limits<qsizetype>::max();
+    for (TaskSection section : allTaskSections)
+        prepareSection(section, budget);
+}
+
+bool TaskSearchIndex::prepareSection(TaskSection section, qsizetype& budget) {
+    Entries& prepared = entries(section);
+    const IdList& ids = m_tasks.ids(section);
+    if (qsizetype(prepared.size()) == ids.size())
+        return true;
+    prepared.reserve(std::size_t(ids.size()));
+    qsizetype skipped = qsizetype(prepared.size());
+    for (const QList<QUuid>& chunk : ids.chunks()) {
+        if (skipped >= chunk.size()) {
+            skipped -= chunk.size();
+            continue;
         }
-        m_entries.append(entry);
+        for (qsizetype i = std::exchange(skipped, 0); i < chunk.size(); ++i) {
+            if (budget <= 0)
+                return false;
+            const SessionItem* item = m_tasks.itemsByID().find(chunk[i]);
+            prepared.push_back(this->prepared(item));
+            budget -= cost(item, prepared.back());
+        }
+    }
+    return true;
+}
+
+// What preparing a task took from a slice's budget: composing and folding text that is not ASCII alone
+// takes about twice as long as lowering ASCII.
+qsizetype TaskSearchIndex::cost(const SessionItem* item, const Entry& entry) {
+    const qsizetype characters = item ? item->title.size() + (item->note ? item->note->size() : 0) : 0;
+    return budgetPerTask + characters * (entry.kind == Entry::Kind::searchKey ? searchKeyCostFactor : 1);
+}
+
+TaskSearchIndex::Entry TaskSearchIndex::prepared(const SessionItem* item) {
+    if (!item)
+        return {Entry::Kind::noTask, 0, 0, 0};
+    const bool hasNote = item->note && !item->note->isEmpty();
+    QByteArray& block = blockWithRoom(item->title.size() + (hasNote ? 1 + item->note->size() : 0));
+    Entry entry{Entry::Kind::ascii, quint16(m_blocks.size() - 1), quint32(block.size()), 0};
+    if (appendAsciiLowered(item->title, block) &&
+        (!hasNote || (block.append('\n'), appendAsciiLowered(*item->note, block)))) {
+        entry.length = quint32(block.size()) - entry.start;
+        m_bytes += entry.length;
+        return entry;
+    }
+    block.truncate(entry.start);
+    entry = {Entry::Kind::searchKey, 0, 0, 0};
+    TextRules::SearchKey key = TextRules::searchKey(item->editorText());
+    if (m_freeKeys.empty()) {
+        entry.start = quint32(m_keys.size());
+        m_keys.push_back(std::move(key));
+    } else {
+        entry.start = quint32(m_freeKeys.back());
+        m_freeKeys.pop_back();
+        m_keys[entry.start] = std::move(key);
+    }
+    return entry;
+}
+
+// A text longer than a block gets a block of its own size.
+QByteArray& TaskSearchIndex::blockWithRoom(qsizetype size) {
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(blockSize, size));
+    }
+    return m_blocks.back();
+}
+
+void TaskSearchIndex::release(const Entry& entry) {
+    if (entry.kind == Entry::Kind::ascii) {
+        m_unusedBytes += entry.length;
+    } else if (entry.kind == Entry::Kind::searchKey) {
+        m_keys[entry.start] = {};
+        m_freeKeys.push_back(qint32(entry.start));
     }
 }
 
-bool TaskSearchIndex::contains(qsizetype index, const Query& query) const {
-    const Entry& entry = m_entries[index];
-    if (!entry.item)
+// Copies the texts still pointed at into new blocks.
+void TaskSearchIndex::compactIfWasteful() {
+    if (m_unusedBytes < wasteWorthCompacting || m_unusedBytes * 2 < m_bytes)
+        return;
+    const std::vector<QByteArray> blocks = std::exchange(m_blocks, {});
+    for (Entries& section : m_sections) {
+        for (Entry& entry : section) {
+            if (entry.kind != Entry::Kind::ascii)
+                continue;
+            QByteArray& block = blockWithRoom(entry.length);
+            const quint32 start = quint32(block.size());
+            block.append(blocks[entry.block].constData() + entry.start, entry.length);
+            entry.block = quint16(m_blocks.size() - 1);
+            entry.start = start;
+        }
+    }
+    m_bytes -= m_unusedBytes;
+    m_unusedBytes = 0;
+}
+
+bool TaskSearchIndex::contains(TaskSection section, qsizetype index, const Query& query) const {
+    const Entries& prepared = m_sections[std::size_t(section)];
+    Q_ASSERT(index < qsizetype(prepared.size()));
+    const Entry& entry = prepared[std::size_t(index)];
+    if (entry.kind == Entry::Kind::noTask)
         return false;
-    if (entry.key >= 0)
-        return TextRules::searchKeyContains(m_keys[entry.key], query.folded);
+    if (entry.kind == Entry::Kind::searchKey)
+        return TextRules::searchKeyContains(m_keys[entry.start], query.folded);
     // Ignoring case, an ASCII text holds no other characters: the only ones that fold to ASCII letters,
     // the Kelvin sign and the long s, never stand in a folded query.
     if (!query.ascii)
         return false;
-    const std::string_view text(m_ascii.constData() + entry.start, entry.length);
+    const std::string_view text(m_blocks[entry.block].constData() + entry.start, entry.length);
     return text.find(std::string_view(query.ascii->constData(), std::size_t(query.ascii->size()))) !=
            std::string_view::npos;
+}
+
+// MARK: - Following the list
+
+// A task inserted right after the prepared ones extends them, so a section's prepared tasks stay its first.
+void TaskSearchIndex::taskInserted(TaskSection section, qsizetype index, const SessionItem& item) {
+    Entries& prepared = entries(section);
+    if (!m_kept || index > qsizetype(prepared.size()))
+        return;
+    prepared.insert(prepared.begin() + index, this->prepared(&item));
+}
+
+void TaskSearchIndex::taskRemoved(TaskSection section, qsizetype index) {
+    Entries& prepared = entries(section);
+    if (!m_kept || index >= qsizetype(prepared.size()))
+        return;
+    release(prepared[std::size_t(index)]);
+    prepared.erase(prepared.begin() + index);
+    compactIfWasteful();
+}
+
+void TaskSearchIndex::taskEdited(const SessionItem& item) {
+    if (!m_kept)
+        return;
+    for (TaskSection section : allTaskSections) {
+        const qsizetype index = m_tasks.ids(section).indexOf(item.id);
+        Entries& prepared = entries(section);
+        if (index < 0 || index >= qsizetype(prepared.size()))
+            continue;
+        release(prepared[std::size_t(index)]);
+        prepared[std::size_t(index)] = this->prepared(&item);
+        compactIfWasteful();
+        return;
+    }
+}
+
+// The task's prepared text goes with it; one moved among the prepared tasks from elsewhere is prepared.
+void TaskSearchIndex::taskMoved(const QUuid& id, TaskSection from, qsizetype fromIndex, TaskSection to,
+                                qsizetype toIndex) {
+    if (!m_kept)
+        return;
+    Entries& source = entries(from);
+    std::optional<Entry> entry;
+    if (fromIndex < qsizetype(source.size())) {
+        entry = source[std::size_t(fromIndex)];
+        source.erase(source.begin() + fromIndex);
+    }
+    Entries& destination = entries(to);
+    if (toIndex > qsizetype(destination.size())) {
+        if (entry)
+            release(*entry);
+        compactIfWasteful();
+        return;
+    }
+    if (!entry)
+        entry = prepared(m_tasks.itemsByID().find(id));
+    destination.insert(destination.begin() + toIndex, *entry);
+}
+
+void TaskSearchIndex::tasksReplaced() {
+    forget();
+}
+
+void TaskSearchIndex::forget() {
+    m_sections = {};
+    m_blocks = {};
+    m_bytes = 0;
+    m_unusedBytes = 0;
+    m_keys = {};
+    m_freeKeys = {};
 }

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "core/TextRules.h"
-#include "core/session/IdList.h"
-#include "core/session/ItemTable.h"
+#include "core/session/TaskListFollower.h"
 
 #include <QByteArray>
+#include <array>
+#include <deque>
+#include <optional>
+#include <vector>
 
-// The tasks of one section with their texts prepared for searching, in the section's order, so a query
+class TaskList;
+
+// The texts of a task list's tasks prepared for searching, per section in the section's order, so a query
 // tests each task with a single comparison and no look-up. Text of ASCII characters alone, as most tasks
-// are, is kept lowered in one shared buffer and compared byte by byte; any other text keeps its search key.
-// The tasks are those of the table it was built from, valid until that table next changes.
-class TaskSearchIndex {
+// are, is kept lowered in large shared blocks and compared byte by byte; any other text keeps its search key.
+// Once kept, the texts follow each change of the list as it is made. A section is prepared from its start
+// a slice at a time, so its prepared tasks are always its first ones.
+class TaskSearchIndex final : public TaskListFollower {
 public:
     // A folded query, with its bytes when it is ASCII alone.
     struct Query {
@@ -19,23 +25,60 @@ public:
     };
     static Query query(const QString& foldedQuery);
 
-    void build(const IdList& ids, const ItemTable& items);
-    qsizetype size() const { return m_entries.size(); }
-    // The task at `index`, or none where the section lists an id without a task.
-    const SessionItem* item(qsizetype index) const { return m_entries[index].item; }
-    bool contains(qsizetype index, const Query& query) const;
+    explicit TaskSearchIndex(TaskList& tasks);
+    ~TaskSearchIndex();
+    TaskSearchIndex(const TaskSearchIndex&) = delete;
+    TaskSearchIndex& operator=(const TaskSearchIndex&) = delete;
+
+    bool isKept() const { return m_kept; }
+    // Starts keeping the texts, none prepared yet.
+    void keep();
+    // Forgets every text and gives back the room they took.
+    void drop();
+    // Prepares the next tasks, a slice of a few milliseconds; whether any remain. Nothing while not kept.
+    bool prepareSlice();
+    void prepareAll();
+    // Whether the prepared text of the task at `index` of a section holds the query.
+    bool contains(TaskSection section, qsizetype index, const Query& query) const;
+
+    void taskInserted(TaskSection section, qsizetype index, const SessionItem& item) override;
+    void taskRemoved(TaskSection section, qsizetype index) override;
+    void taskEdited(const SessionItem& item) override;
+    void taskMoved(const QUuid& id, TaskSection from, qsizetype fromIndex, TaskSection to,
+                   qsizetype toIndex) override;
+    void tasksReplaced() override;
 
 private:
     struct Entry {
-        const SessionItem* item;
-        // Where the lowered ASCII text stands in the buffer, or the index of its search key.
+        enum class Kind : quint8 { ascii, searchKey, noTask };
+        Kind kind;
+        quint16 block;
+        // Where the lowered ASCII text starts in its block, or the index of its search key.
         quint32 start;
         quint32 length;
-        qint32 key;
     };
-    static bool appendAsciiLowered(QStringView text, QByteArray& bytes);
+    using Entries = std::vector<Entry>;
 
-    QList<Entry> m_entries;
-    QByteArray m_ascii;
-    QList<TextRules::SearchKey> m_keys;
+    static bool appendAsciiLowered(QStringView text, QByteArray& bytes);
+    Entries& entries(TaskSection section) { return m_sections[std::size_t(section)]; }
+    // Prepares the tasks of a section from its first unprepared one while `budget` lasts; whether all are.
+    bool prepareSection(TaskSection section, qsizetype& budget);
+    static qsizetype cost(const SessionItem* item, const Entry& entry);
+    Entry prepared(const SessionItem* item);
+    QByteArray& blockWithRoom(qsizetype size);
+    void release(const Entry& entry);
+    void compactIfWasteful();
+    void forget();
+
+    TaskList& m_tasks;
+    bool m_kept = false;
+    std::array<Entries, allTaskSections.size()> m_sections;
+    // Filled one after the other and never grown beyond their room, so a text once written stays in place.
+    std::vector<QByteArray> m_blocks;
+    qsizetype m_bytes = 0;
+    // Bytes of the blocks no entry points at any more.
+    qsizetype m_unusedBytes = 0;
+    // A deque, so that growing never moves the keys already made.
+    std::deque<TextRules::SearchKey> m_keys;
+    std::vector<qint32> m_freeKeys;
 };
