@@ -39,17 +39,17 @@ void ItemBucket::reserve(qsizetype count) {
 }
 
 bool ItemBucket::insert(const SessionItem& item) {
-    if (!m_slots.isEmpty()) {
-        const quint32 entry = m_slots.at(slotOf(item.id));
-        if (entry != emptySlot) {
-            m_items[entry - 1] = item;
-            return false;
-        }
+    qsizetype slot = m_slots.isEmpty() ? 0 : slotOf(item.id);
+    if (!m_slots.isEmpty() && m_slots.at(slot) != emptySlot) {
+        m_items[m_slots.at(slot) - 1] = item;
+        return false;
     }
-    if (m_slots.size() < slotCountFor(m_items.size() + 1))
+    if (m_slots.size() < slotCountFor(m_items.size() + 1)) {
         placeAllIn(slotCountFor(std::max<qsizetype>(8, 2 * m_items.size())));
+        slot = slotOf(item.id);
+    }
     m_items.append(item);
-    m_slots[slotOf(item.id)] = quint32(m_items.size());
+    m_slots[slot] = quint32(m_items.size());
     return true;
 }
 
