@@ -145,4 +145,48 @@ TEST_F(TaskSearchIndexTest, TextsStayInPlaceWhenTheRoomOfEditedOnesIsGivenBack) 
     expectEveryTaskFoundInPlace();
 }
 
+// Whatever form a text is kept in, a query finds it exactly where the text rule finds it: letters whose case
+// folds to ASCII or out of Latin-1, that fold to several, composed and decomposed, and beyond the basic
+// plane.
+TEST_F(TaskSearchIndexTest, FindsWhatTheTextRuleFindsWhateverTheCharacters) {
+    const QStringList characters =
+        QString::fromUtf8("a A k K s S e E i I z \u00e9 \u00c9 \u00ff \u0178 \u00b5 "
+                          "\u039c \u03bc \u00df \u1e9e \u212a \u017f \u0130 \u0131 "
+                          "\u03a3 \u03c3 \u03c2 \u2019 \u0301 \ufb01 \u0149 \U0001F600 "
+                          "\U00010400 \U00010428")
+            .split(' ');
+    const auto text = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += pick(4) == 0 ? QString(" ") : characters.at(pick(characters.size()));
+        return text;
+    };
+    DocumentService::VeskDocument document;
+    for (const char* single : {"\u00b5", "\u00ff", "\u00df", "k\u212a", "\u2019e\u0301", "\U00010400"})
+        document.inboxItems.append({QString::fromUtf8(single), std::nullopt});
+    for (int i = 0; i < 300; ++i)
+        document.inboxItems.append(
+            {text(1 + int(pick(12))), pick(4) == 0 ? std::optional(text(4)) : std::nullopt});
+    tasks.load(document);
+    index.keep();
+    index.prepareAll();
+    const IdList& ids = tasks.ids(TaskSection::inbox);
+    for (int round = 0; round < 300; ++round) {
+        QString query = text(1 + int(pick(3)));
+        if (pick(2) == 0) {
+            const QString whole = tasks.itemsByID().find(ids.at(pick(ids.size())))->editorText();
+            const qsizetype start = pick(whole.size());
+            query = whole.mid(start, 1 + pick(whole.size() - start));
+            query = pick(2) == 0 ? query.toUpper() : query.toLower();
+        }
+        const QString folded = TextRules::searchFolded(query);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const SessionItem& item = *tasks.itemsByID().find(ids.at(i));
+            ASSERT_EQ(index.contains(TaskSection::inbox, i, TaskSearchIndex::query(folded)),
+                      TextRules::searchKeyContains(TextRules::searchKey(item.editorText()), folded))
+                << item.editorText().toStdString() << " / " << query.toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -26,9 +26,18 @@ TaskSearchIndex::~TaskSearchIndex() {
 }
 
 TaskSearchIndex::Query TaskSearchIndex::query(const QString& foldedQuery) {
-    Query query{foldedQuery, QByteArray()};
-    if (!appendAsciiLowered(foldedQuery, *query.ascii))
-        query.ascii.reset();
+    Query query{foldedQuery, std::nullopt, std::nullopt};
+    QString units(foldedQuery.size(), Qt::Uninitialized);
+    bool latin1 = true;
+    for (qsizetype i = 0; i < foldedQuery.size(); ++i) {
+        if (foldedQuery.at(i).isSurrogate())
+            return query;
+        units[i] = foldedQuery.at(i).toCaseFolded();
+        latin1 = latin1 && units.at(i).unicode() <= 0xFF;
+    }
+    if (latin1)
+        query.bytes = units.toLatin1();
+    query.units = std::move(units);
     return query;
 }
 
@@ -101,7 +110,7 @@ bool TaskSearchIndex::prepareSection(TaskSection section, qsizetype& budget) {
 // takes about twice as long as lowering ASCII.
 qsizetype TaskSearchIndex::cost(const SessionItem* item, const Entry& entry) {
     const qsizetype characters = item ? item->title.size() + (item->note ? item->note->size() : 0) : 0;
-    return budgetPerTask + characters * (entry.kind == Entry::Kind::searchKey ? searchKeyCostFactor : 1);
+    return budgetPerTask + characters * (entry.kind == Entry::Kind::bytes ? 1 : searchKeyCostFactor);
 }
 
 TaskSearchIndex::Entry TaskSearchIndex::prepared(const SessionItem* item) {
@@ -109,7 +118,7 @@ TaskSearchIndex::Entry TaskSearchIndex::prepared(const SessionItem* item) {
         return {Entry::Kind::noTask, 0, 0, 0};
     const bool hasNote = item->note && !item->note->isEmpty();
     QByteArray& block = blockWithRoom(item->title.size() + (hasNote ? 1 + item->note->size() : 0));
-    Entry entry{Entry::Kind::ascii, quint16(m_blocks.size() - 1), quint32(block.size()), 0};
+    Entry entry{Entry::Kind::bytes, quint16(m_blocks.size() - 1), quint32(block.size()), 0};
     if (appendAsciiLowered(item->title, block) &&
         (!hasNote || (block.append('\n'), appendAsciiLowered(*item->note, block)))) {
         entry.length = quint32(block.size()) - entry.start;
@@ -117,8 +126,12 @@ TaskSearchIndex::Entry TaskSearchIndex::prepared(const SessionItem* item) {
         return entry;
     }
     block.truncate(entry.start);
-    entry = {Entry::Kind::searchKey, 0, 0, 0};
     TextRules::SearchKey key = TextRules::searchKey(item->editorText());
+    if (key.foldsInComparison) {
+        if (const std::optional<Entry> folded = preparedFolded(key.text))
+            return *folded;
+    }
+    entry = {Entry::Kind::searchKey, 0, 0, 0};
     if (m_freeKeys.empty()) {
         entry.start = quint32(m_keys.size());
         m_keys.push_back(std::move(key));
@@ -127,6 +140,36 @@ TaskSearchIndex::Entry TaskSearchIndex::prepared(const SessionItem* item) {
         m_freeKeys.pop_back();
         m_keys[entry.start] = std::move(key);
     }
+    return entry;
+}
+
+// Each character folded as Qt's case-insensitive comparison folds it, which for composed text that folds
+// one to one finds what the comparison finds; text with surrogates keeps its search key, as the comparison
+// folds a pair as one character.
+std::optional<TaskSearchIndex::Entry> TaskSearchIndex::preparedFolded(const QString& composed) {
+    bool latin1 = true;
+    for (QChar c : composed) {
+        if (c.isSurrogate())
+            return std::nullopt;
+        latin1 = latin1 && c.toCaseFolded().unicode() <= 0xFF;
+    }
+    const quint32 length = quint32(composed.size()) * (latin1 ? 1 : 2);
+    QByteArray& block = blockWithRoom(length + 1);
+    if (!latin1 && block.size() % 2 != 0)
+        block.append('\0');
+    const Entry entry{latin1 ? Entry::Kind::bytes : Entry::Kind::units, quint16(m_blocks.size() - 1),
+                      quint32(block.size()), length};
+    block.resize(block.size() + length);
+    char* bytes = block.data() + entry.start;
+    char16_t* units = reinterpret_cast<char16_t*>(bytes);
+    for (QChar c : composed) {
+        const char16_t folded = c.toCaseFolded().unicode();
+        if (latin1)
+            *bytes++ = char(folded);
+        else
+            *units++ = folded;
+    }
+    m_bytes += length;
     return entry;
 }
 
@@ -140,7 +183,7 @@ QByteArray& TaskSearchIndex::blockWithRoom(qsizetype size) {
 }
 
 void TaskSearchIndex::release(const Entry& entry) {
-    if (entry.kind == Entry::Kind::ascii) {
+    if (entry.kind == Entry::Kind::bytes || entry.kind == Entry::Kind::units) {
         m_unusedBytes += entry.length;
     } else if (entry.kind == Entry::Kind::searchKey) {
         m_keys[entry.start] = {};
@@ -148,16 +191,18 @@ void TaskSearchIndex::release(const Entry& entry) {
     }
 }
 
-// Copies the texts still pointed at into new blocks.
+// Copies the texts still pointed at into new blocks, UTF-16 at even places.
 void TaskSearchIndex::compactIfWasteful() {
     if (m_unusedBytes < wasteWorthCompacting || m_unusedBytes * 2 < m_bytes)
         return;
     const std::vector<QByteArray> blocks = std::exchange(m_blocks, {});
     for (Entries& section : m_sections) {
         for (Entry& entry : section) {
-            if (entry.kind != Entry::Kind::ascii)
+            if (entry.kind != Entry::Kind::bytes && entry.kind != Entry::Kind::units)
                 continue;
-            QByteArray& block = blockWithRoom(entry.length);
+            QByteArray& block = blockWithRoom(entry.length + 1);
+            if (entry.kind == Entry::Kind::units && block.size() % 2 != 0)
+                block.append('\0');
             const quint32 start = quint32(block.size());
             block.append(blocks[entry.block].constData() + entry.start, entry.length);
             entry.block = quint16(m_blocks.size() - 1);
@@ -172,17 +217,26 @@ bool TaskSearchIndex::contains(TaskSection section, qsizetype index, const Query
     const Entries& prepared = m_sections[std::size_t(section)];
     Q_ASSERT(index < qsizetype(prepared.size()));
     const Entry& entry = prepared[std::size_t(index)];
-    if (entry.kind == Entry::Kind::noTask)
-        return false;
-    if (entry.kind == Entry::Kind::searchKey)
+    const char* text = entry.kind == Entry::Kind::bytes || entry.kind == Entry::Kind::units
+                           ? m_blocks[entry.block].constData() + entry.start
+                           : nullptr;
+    // A folded character that the query's folded form cannot hold, one beyond Latin-1 or a surrogate,
+    // never stands in a text kept in that form either.
+    switch (entry.kind) {
+    case Entry::Kind::bytes:
+        return query.bytes &&
+               std::string_view(text, entry.length)
+                       .find(std::string_view(query.bytes->constData(), std::size_t(query.bytes->size()))) !=
+                   std::string_view::npos;
+    case Entry::Kind::units:
+        return query.units &&
+               QStringView(reinterpret_cast<const char16_t*>(text), entry.length / 2).contains(*query.units);
+    case Entry::Kind::searchKey:
         return TextRules::searchKeyContains(m_keys[entry.start], query.folded);
-    // Ignoring case, an ASCII text holds no other characters: the only ones that fold to ASCII letters,
-    // the Kelvin sign and the long s, never stand in a folded query.
-    if (!query.ascii)
+    case Entry::Kind::noTask:
         return false;
-    const std::string_view text(m_blocks[entry.block].constData() + entry.start, entry.length);
-    return text.find(std::string_view(query.ascii->constData(), std::size_t(query.ascii->size()))) !=
-           std::string_view::npos;
+    }
+    Q_UNREACHABLE();
 }
 
 // MARK: - Following the list

@@ -12,16 +12,19 @@
 class TaskList;
 
 // The texts of a task list's tasks prepared for searching, per section in the section's order, so a query
-// tests each task with a single comparison and no look-up. Text of ASCII characters alone, as most tasks
-// are, is kept lowered in large shared blocks and compared byte by byte; any other text keeps its search key.
+// tests each task with a single comparison and no look-up. Text whose characters Qt's case-insensitive
+// comparison folds one to one, as most tasks', is kept folded in large shared blocks, a byte a character when
+// each folds into Latin-1, and compared exactly; any other text keeps its search key.
 // Once kept, the texts follow each change of the list as it is made. A section is prepared from its start
 // a slice at a time, so its prepared tasks are always its first ones.
 class TaskSearchIndex final : public TaskListFollower {
 public:
-    // A folded query, with its bytes when it is ASCII alone.
+    // A folded query, with each of its characters folded as the comparison folds them: as bytes when they
+    // all fold into Latin-1, as UTF-16 when it has no surrogates.
     struct Query {
         QString folded;
-        std::optional<QByteArray> ascii;
+        std::optional<QByteArray> bytes;
+        std::optional<QString> units;
     };
     static Query query(const QString& foldedQuery);
 
@@ -50,10 +53,10 @@ public:
 
 private:
     struct Entry {
-        enum class Kind : quint8 { ascii, searchKey, noTask };
+        enum class Kind : quint8 { bytes, units, searchKey, noTask };
         Kind kind;
         quint16 block;
-        // Where the lowered ASCII text starts in its block, or the index of its search key.
+        // Where the folded text starts in its block and its length in bytes, or the index of its search key.
         quint32 start;
         quint32 length;
     };
@@ -65,6 +68,7 @@ private:
     bool prepareSection(TaskSection section, qsizetype& budget);
     static qsizetype cost(const SessionItem* item, const Entry& entry);
     Entry prepared(const SessionItem* item);
+    std::optional<Entry> preparedFolded(const QString& composed);
     QByteArray& blockWithRoom(qsizetype size);
     void release(const Entry& entry);
     void compactIfWasteful();
