@@ -131,9 +131,16 @@ std::optional<FileIdentity> identityOf(int descriptor) {
     return ::fstat(descriptor, &status) == 0 ? std::optional(FileIdentity::of(status)) : std::nullopt;
 }
 
-bool renamedOver(const QByteArray& temporary, const QByteArray& target) {
-    if (::rename(temporary.constData(), target.constData()) == 0)
+void syncFolderOf(const QByteArray& target, const QByteArray& folder) {
+    if (!syncFolder(folder))
+        throw saveError(QFile::decodeName(target), errno);
+}
+
+bool renamedOver(const QByteArray& temporary, const QByteArray& target, const QByteArray& folder) {
+    if (::rename(temporary.constData(), target.constData()) == 0) {
+        syncFolderOf(target, folder);
         return true;
+    }
     // A file may be writable where it cannot be renamed over: another user's file in a sticky folder, or a
     // file mounted on its own. It is then written in place, and a copy left here would only pile up.
     ::unlink(temporary.constData());
@@ -150,31 +157,51 @@ bool renamedOver(const QByteArray& temporary, const QByteArray& target) {
     throw FileChangedError(QFile::decodeName(target));
 }
 
-// Puts the temporary file in the file's place. With the file last seen given, only that file is replaced:
-// the two are swapped in one step and what the swap took out is checked, then swapped back when another
-// program's save had landed meanwhile; where the file system cannot swap, the file is checked right before
-// the rename. False, with the temporary file removed, when the file cannot be replaced; throws
+// The file the swap took out is still the one last seen; the swap set its change time, so only the rest of
+// its identity tells.
+bool swappedOutIsLastSeen(const QByteArray& temporary, const FileIdentity& lastSeen) {
+    const std::optional<FileIdentity> swapped = identityAt(temporary);
+    return swapped && swapped->matchesExceptChangeTime(lastSeen);
+}
+
+[[noreturn]] void swapBack(const QByteArray& temporary, const QByteArray& target, const QByteArray& folder,
+                           const FileIdentity& written) {
+    ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+    syncFolder(folder);
+    changedMeanwhile(temporary, target, written);
+}
+
+// Puts the temporary file in the file's place, durably. With the file last seen given, only that file is
+// replaced: the two are swapped in one step and what the swap took out is checked, then swapped back when
+// another program's save had landed meanwhile; where the file system cannot swap, the file is checked right
+// before the rename. False, with the temporary file removed, when the file cannot be replaced; throws
 // FileChangedError when it was not the file last seen.
-bool putInPlace(const QByteArray& temporary, const QByteArray& target,
+bool putInPlace(const QByteArray& temporary, const QByteArray& target, const QByteArray& folder,
                 const std::optional<FileIdentity>& lastSeen, const FileIdentity& written) {
     if (!lastSeen)
-        return renamedOver(temporary, target);
+        return renamedOver(temporary, target, folder);
     if (identityAt(target) != lastSeen)
         changedMeanwhile(temporary, target, written);
     if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
         if (errno == EINVAL || errno == ENOSYS)
-            return renamedOver(temporary, target);
+            return renamedOver(temporary, target, folder);
         if (errno == ENOENT)
             changedMeanwhile(temporary, target, written);
         ::unlink(temporary.constData());
         return false;
     }
-    // The swap set the change time of the file it took out, so that only the rest of its identity tells.
-    const std::optional<FileIdentity> swapped = identityAt(temporary);
-    if (!swapped || !swapped->matchesExceptChangeTime(*lastSeen)) {
-        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
-        changedMeanwhile(temporary, target, written);
+    if (!swappedOutIsLastSeen(temporary, *lastSeen))
+        swapBack(temporary, target, folder, written);
+    if (!syncFolder(folder)) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw saveError(QFile::decodeName(target), error);
     }
+    // A program that found the file just before the swap may empty and write it only now, as a shell's `>`
+    // does once it has opened it: the folder's sync gives it that moment, and what it wrote is put back in
+    // place rather than removed with the file taken out.
+    if (!swappedOutIsLastSeen(temporary, *lastSeen))
+        swapBack(temporary, target, folder, written);
     ::unlink(temporary.constData());
     return true;
 }
@@ -219,10 +246,8 @@ std::optional<FileIdentity> replaceWithTemporary(const QByteArray& target, const
         // fail the same way, so the file is left as it was.
         throw saveError(QFile::decodeName(target), error);
     }
-    if (!putInPlace(temporary, target, lastSeen, *written))
+    if (!putInPlace(temporary, target, folder, lastSeen, *written))
         return std::nullopt;
-    if (!syncFolder(folder))
-        throw saveError(QFile::decodeName(target), errno);
     return identityLeft(target, *written);
 }
 
