@@ -80,6 +80,8 @@ BENCHMARK(BM_ProcessStartUp)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Arg(100'000)
+    // The longest generated list within the 16 MB a list may have.
+    ->Arg(250'000)
     // A start takes a fifth of a second or more: half a second would time one or two.
     ->MinTime(2.0)
     ->UseManualTime()
