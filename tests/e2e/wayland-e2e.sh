@@ -118,13 +118,14 @@ highlighted() {
 }
 # Chooses an item of a menu in the menu bar: a click on the menu's title at X, Y, then the pointer rests on
 # the item at ITEM_X, ITEM_Y and clicks once the item is highlighted (seen at EDGE_X, left of the pointer).
-# A menu slow to open under load is opened again.
+# A menu slow to open under load is opened again; the pointer stirs by a pixel while it waits, since a menu
+# that opens under a pointer at rest highlights nothing until the pointer moves.
 choose_menu_item() {
   local title_x=$1 title_y=$2 item_x=$3 item_y=$4 edge_x=$5
   for _ in 1 2 3; do
     click "$title_x" "$title_y"
-    pointer move "$item_x" "$item_y"
-    for _ in $(seq 30); do
+    for step in $(seq 30); do
+      pointer move "$item_x" "$((item_y + step % 2))"
       if highlighted "$edge_x" "$item_y"; then
         pointer press
         pointer release
