@@ -75,28 +75,29 @@ void SelectionRevealAnimator::syncExpandedSelection() {
                       });
 }
 
-void SelectionRevealAnimator::rewrapExpandedRow() {
-    if (m_expandedTaskID)
-        syncPresentationState(*m_expandedTaskID, true, false);
+void SelectionRevealAnimator::refitExpandedRow() {
+    if (!m_expandedTaskID)
+        return;
+    syncPresentationState(*m_expandedTaskID, true, false);
+    m_list.scheduleRowRemeasure(*m_expandedTaskID);
 }
 
 void SelectionRevealAnimator::syncPresentationState(const QUuid& id, bool isSelected, bool animated) {
-    const auto section = m_session.section(id);
-    const SessionItem* item = m_session.itemsByID().find(id);
-    if (!section || !item)
-        return;
-    const RenderedRow row = RenderedRow::Task{id, *section, *section == TaskSection::completed};
-    const double collapsed = m_rowLayout.collapsedTextHeight(row);
-    const double expanded = m_rowLayout.expandedTextHeight(item->title, item->note, row);
     if (auto* running = m_heightAnimations.take(id)) {
         running->stop();
         running->deleteLater();
     }
-    if (!isSelected) {
-        // A row at rest keeps no state, so the layout places it with the others by arithmetic.
+    const auto section = m_session.section(id);
+    const SessionItem* item = m_session.itemsByID().find(id);
+    // A row at rest keeps no state, so the layout places it with the others by arithmetic; nor does the row
+    // of a task that is gone, which an undo or redo may bring back at rest.
+    if (!isSelected || !section || !item) {
         m_presentationStates.remove(id);
         return;
     }
+    const RenderedRow row = RenderedRow::Task{id, *section, *section == TaskSection::completed};
+    const double collapsed = m_rowLayout.collapsedTextHeight(row);
+    const double expanded = m_rowLayout.expandedTextHeight(item->title, item->note, row);
     SelectionPresentationState& state = m_presentationStates[id];
     const double from = state.animatedHeight.value_or(collapsed);
     state.visibleExpanded = true;

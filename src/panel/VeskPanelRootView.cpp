@@ -78,7 +78,17 @@ VeskPanelRootView::~VeskPanelRootView() {
 // MARK: - Observing the session
 
 void VeskPanelRootView::observeSession() {
-    m_session.taskList().connectChanges(this, &VeskPanelRootView::scheduleRelayout);
+    const TaskList& tasks = m_session.taskList();
+    tasks.connectChanges(this, &VeskPanelRootView::scheduleRelayout);
+    // The expanded row shows its task's whole text in its section's font: whatever changes either, an edit,
+    // an undo or redo, a reload from the file, a move, measures the row again.
+    const auto refitIfExpanded = [this](const QUuid& id) {
+        if (m_selectionReveal.expandedTaskID() == id)
+            m_selectionReveal.refitExpandedRow();
+    };
+    connect(&tasks, &TaskList::edited, this, refitIfExpanded);
+    connect(&tasks, &TaskList::moved, this, refitIfExpanded);
+    connect(&tasks, &TaskList::reloaded, &m_selectionReveal, &SelectionRevealAnimator::refitExpandedRow);
     const ListSession& list = m_session.listSession();
     connect(&list, &ListSession::selectionChanged, this, &VeskPanelRootView::handleSelectionChange);
     connect(&list, &ListSession::editStateChanged, this, &VeskPanelRootView::handleEditStateChange);
@@ -229,13 +239,9 @@ void VeskPanelRootView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (viewport()->width() != m_rowLayout.width()) {
         m_rowLayout.setWidth(viewport()->width());
-        m_selectionReveal.rewrapExpandedRow();
-        const auto& edit = m_session.inlineEditState();
-        for (const auto& id :
-             {m_selectionReveal.expandedTaskID(), edit ? std::optional(edit->itemID) : std::nullopt}) {
-            if (id)
-                markRowForRemeasure(*id);
-        }
+        m_selectionReveal.refitExpandedRow();
+        if (const auto& edit = m_session.inlineEditState())
+            markRowForRemeasure(edit->itemID);
     }
     if (m_layoutDirty || !m_rowsToRemeasure.isEmpty())
         updateLayout();

@@ -589,10 +589,49 @@ drag_scrolls_at_the_edge() {
     fail "the dragged task did not go past the rows in view: it is on line $(grep -n "^Task 01$" "$profile/Work.vesk" | cut -d: -f1)"
 }
 
+# How many pixels tall the stretch of one colour through (x, y) is in a window's column x: a row's highlight,
+# taken right of its text.
+colour_run_height() {
+  import -window "$(window_id "$1")" -crop "1x2000+$2+0" +repage -depth 8 txt:- 2>/dev/null |
+    awk -v y="$3" 'NR > 1 { split($1, at, /[,:]/); colour[at[2]] = $3 }
+      END { top = y; while ((top - 1) in colour && colour[top - 1] == colour[y]) top--
+            bottom = y; while ((bottom + 1) in colour && colour[bottom + 1] == colour[y]) bottom++
+            print bottom - top + 1 }'
+}
+# Waits until the highlight of the first row of Next is taller (or, with "<", shorter) than the height given.
+first_row_highlight() {
+  local comparison=$1 limit=$2 height
+  wait_for 'height=$(colour_run_height "Work — 1 next" 440 "$first_next_row_y"); (( height '"$comparison"' limit ))' ||
+    fail "$3 (the selected row's highlight is $height px high)"
+}
+
+# The selected row shows its task's whole text after every change of it: a note added in the editor, the
+# undo that takes it away, the redo that brings it back.
+selected_row_follows_its_edit() {
+  printf 'Call Ana\n---\nBuy milk\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  first_row_highlight "<" 45 "the selected one-line task is not one row high"
+  xdotool key Return End shift+Return
+  xdotool type --delay 30 "bring the keys"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Call Ana\n> bring the keys\n---\nBuy milk\n---' "the note was not saved"
+  first_row_highlight ">" 45 "the selected row stayed one line after its note was added"
+  # The undo opens the editor again as it was before Return; Escape leaves it.
+  xdotool key ctrl+z
+  expect_file "$profile/Work.vesk" $'Call Ana\n---\nBuy milk\n---' "Ctrl+Z did not take the note away"
+  xdotool key Escape
+  first_row_highlight "<" 45 "the selected row kept the note's height after Ctrl+Z and Escape"
+  xdotool key ctrl+shift+z
+  expect_file "$profile/Work.vesk" $'Call Ana\n> bring the keys\n---\nBuy milk\n---' "Ctrl+Shift+Z did not redo"
+  first_row_highlight ">" 45 "the selected row stayed one line after Ctrl+Shift+Z"
+}
+
 for name in copy_then_paste close_after_outside_change tabs_of_the_same_name tab_keys keyboard_controls_escape keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
   fast_completions drag_keeps_selection link_click click_on_open_input_row click_on_open_input_row_while_editing \
   search_field_kept_when_shown_again search_field_keeps_keys_from_input_row caret_stays_in_view \
-  shift_tab_stays_in_editor drag_shows_the_row drag_scrolls_at_the_edge; do
+  shift_tab_stays_in_editor drag_shows_the_row drag_scrolls_at_the_edge \
+  selected_row_follows_its_edit; do
   run_step "$name"
 done
 
