@@ -32,10 +32,11 @@ GrowingTextView* PanelEditors::focusedEditor() const {
 }
 
 // The editor of the selected row takes the keys, the input row's when it is selected, else the edited task's;
-// neither takes them from the search field.
-bool PanelEditors::wantsFocus(const SessionSelection& row) const {
+// neither takes them from the search field, nor while a search hides it.
+bool PanelEditors::wantsFocus(const GrowingTextView& editor, const SessionSelection& row) const {
     const bool inputSelected = m_session.selection() == SessionSelection::input();
-    return (row == SessionSelection::input()) == inputSelected && !m_searchFieldHasFocus();
+    return (row == SessionSelection::input()) == inputSelected && !m_searchFieldHasFocus() &&
+           !editor.isHidden();
 }
 
 void PanelEditors::syncWithSession() {
@@ -67,7 +68,7 @@ void PanelEditors::syncInputEditor() {
     m_inputEditor->setBoundHeight(m_inputHeight);
     m_inputEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
     m_inputEditor->setTextColor(m_textColor(isSelected, false));
-    m_inputEditor->setFocusRequested(wantsFocus(SessionSelection::input()));
+    m_inputEditor->setFocusRequested(wantsFocus(*m_inputEditor, SessionSelection::input()));
 }
 
 void PanelEditors::syncInlineEditor() {
@@ -98,29 +99,56 @@ void PanelEditors::syncInlineEditor() {
     m_inlineEditor->setBoundText(edit->draftText);
     m_inlineEditor->setEditable(!VeskDocumentController::blocksEditing(m_documentController.syncState()));
     m_inlineEditor->setTextColor(m_textColor(isSelected, *section == TaskSection::completed));
-    m_inlineEditor->setFocusRequested(wantsFocus(SessionSelection::task(edit->itemID)));
+    m_inlineEditor->setFocusRequested(wantsFocus(*m_inlineEditor, SessionSelection::task(edit->itemID)));
 }
 
 void PanelEditors::place(const PanelRowLayout& layout, double scroll) {
-    if (const auto row = layout.inputRow(); row && m_inputEditor)
-        m_inputEditor->setGeometry(layout.textRect(*row).translated(0, -scroll).toAlignedRect());
-    const auto row = m_inlineEditorItemID ? layout.taskRow(*m_inlineEditorItemID) : std::nullopt;
-    if (row && row->kind == PanelRowLayout::Row::Kind::task && m_inlineEditor) {
-        m_inlineEditor->setGeometry(layout.textRect(*row).translated(0, -scroll).toAlignedRect());
+    placeOverRow(m_inputEditor, SessionSelection::input(), layout.inputRow(), layout, scroll);
+    auto row = m_inlineEditorItemID ? layout.taskRow(*m_inlineEditorItemID) : std::nullopt;
+    if (row && row->kind != PanelRowLayout::Row::Kind::task)
+        row.reset();
+    if (m_inlineEditorItemID)
+        placeOverRow(m_inlineEditor, SessionSelection::task(*m_inlineEditorItemID), row, layout, scroll);
+    if (row && m_inlineEditor)
         m_inlineEditor->setBoundHeight(row->textHeight);
+}
+
+// An editor whose row the list does not show, its task hidden by a search, is hidden with it, its draft
+// kept: nothing typed or clicked may reach a task nobody sees. It comes back when its row does.
+void PanelEditors::placeOverRow(GrowingTextView* editor, const SessionSelection& row,
+                                const std::optional<PanelRowLayout::Row>& laidOut,
+                                const PanelRowLayout& layout, double scroll) {
+    if (!editor)
+        return;
+    if (!laidOut) {
+        if (editor->isHidden())
+            return;
+        editor->setFocusRequested(false);
+        handFocusHomeFrom(editor);
+        editor->hide();
+        return;
+    }
+    editor->setGeometry(layout.textRect(*laidOut).translated(0, -scroll).toAlignedRect());
+    if (editor->isHidden()) {
+        editor->show();
+        editor->setFocusRequested(wantsFocus(*editor, row));
     }
 }
 
-// An editor that closes while it holds the focus hands it to the list; a widget hidden with the focus would
-// pass it on to the next one in the window, the search field among them.
+// An editor that closes or hides while it holds the focus hands it to the list; a widget hidden with the
+// focus would pass it on to the next one in the window, the search field among them.
+void PanelEditors::handFocusHomeFrom(const QWidget* editor) {
+    const QWidget* focus = m_focusHome.window()->focusWidget();
+    if (!focus || focus == editor)
+        m_focusHome.setFocus(Qt::OtherFocusReason);
+}
+
 void PanelEditors::closeEditor(QPointer<GrowingTextView>& editor) {
     if (!editor)
         return;
     GrowingTextView* closing = editor;
     editor = nullptr;
-    const QWidget* focus = m_focusHome.window()->focusWidget();
-    if (!focus || focus == closing)
-        m_focusHome.setFocus(Qt::OtherFocusReason);
+    handFocusHomeFrom(closing);
     disconnect(closing, &GrowingTextView::textEdited, this, nullptr);
     disconnect(closing, &GrowingTextView::measuredHeightChanged, this, nullptr);
     closing->hide();

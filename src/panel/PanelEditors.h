@@ -2,6 +2,7 @@
 
 #include "core/session/SessionModels.h"
 #include "panel/GrowingTextView.h"
+#include "panel/PanelRowLayout.h"
 
 #include <QColor>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class PanelRowLayout;
 class Scheduler;
 class SessionController;
 class VeskDocumentController;
@@ -52,9 +52,13 @@ signals:
 
 private:
     GrowingTextView* makeEditor(const SessionSelection& row);
-    bool wantsFocus(const SessionSelection& row) const;
+    bool wantsFocus(const GrowingTextView& editor, const SessionSelection& row) const;
     void syncInputEditor();
     void syncInlineEditor();
+    void placeOverRow(GrowingTextView* editor, const SessionSelection& row,
+                      const std::optional<PanelRowLayout::Row>& laidOut, const PanelRowLayout& layout,
+                      double scroll);
+    void handFocusHomeFrom(const QWidget* editor);
     void closeEditor(QPointer<GrowingTextView>& editor);
 
     SessionController& m_session;

@@ -627,11 +627,37 @@ selected_row_follows_its_edit() {
   first_row_highlight ">" 45 "the selected row stayed one line after Ctrl+Shift+Z"
 }
 
+# A search that hides the task being edited hides its editor too: a click where the editor stood and the keys
+# typed next reach no task. Ending the search brings the editor back with its draft.
+editor_hidden_by_search() {
+  printf 'Alpha\n---\nBravo\nCharlie\nDelta\nEcho\nFoxtrot\n---' >"$profile/Work.vesk"
+  start "$vesk" "$profile/Work.vesk"
+  activate "Work — 1 next"
+  local window
+  window=$(window_id "Work — 1 next")
+  xdotool key j j j j j Return
+  xdotool type --delay 30 " now"
+  xdotool key ctrl+f
+  xdotool type --delay 30 "v"
+  # Only Bravo is left; where Foxtrot's editor stood the list is empty.
+  local variation
+  wait_for 'variation=$(strip_variation "Work — 1 next" 300x30+40+$(($(pending_row_y 4) - 15))); awk -v v="$variation" "BEGIN { exit !(v < 0.01) }"' ||
+    fail "the editor of the task the search hides is still drawn (variation $variation)"
+  xdotool mousemove --window "$window" 200 "$(pending_row_y 4)" click 1
+  xdotool type --delay 30 "zz"
+  xdotool key Return
+  xdotool key ctrl+f Escape
+  xdotool type --delay 30 " then"
+  xdotool key Return
+  expect_file "$profile/Work.vesk" $'Alpha\n---\nBravo\nCharlie\nDelta\nEcho\nFoxtrot now then\n---' \
+    "the click and keys where the hidden editor stood reached its task, or the editor did not come back with its draft"
+}
+
 for name in copy_then_paste close_after_outside_change tabs_of_the_same_name tab_keys keyboard_controls_escape keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
   fast_completions drag_keeps_selection link_click click_on_open_input_row click_on_open_input_row_while_editing \
   search_field_kept_when_shown_again search_field_keeps_keys_from_input_row caret_stays_in_view \
   shift_tab_stays_in_editor drag_shows_the_row drag_scrolls_at_the_edge \
-  selected_row_follows_its_edit; do
+  selected_row_follows_its_edit editor_hidden_by_search; do
   run_step "$name"
 done
 
