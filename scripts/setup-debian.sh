@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick trayer openbox dbus
   desktop-file-utils shared-mime-info python3 acl attr
+  fuse3 sshfs openssh-sftp-server bindfs fusefat dosfstools
   sway grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 

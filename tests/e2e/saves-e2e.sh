@@ -20,6 +20,8 @@ type_task() {
 }
 
 start_window_manager
+mounts=()
+trap 'for mounted in "${mounts[@]}"; do umount --lazy "$mounted"; done; cleanup' EXIT
 
 # A list with a second hard link, a note another program left in an extended attribute, and an access
 # control list: a save reaches both links and keeps the note and the list.
@@ -42,7 +44,7 @@ if [[ $(id -u) -eq 0 ]]; then
   printf 'Water plants\n---\n---\n' >"$home/source.vesk"
   : >"$home/shared/mounted.vesk"
   mount --bind "$home/source.vesk" "$home/shared/mounted.vesk"
-  trap 'umount --lazy "$home/shared/mounted.vesk"; cleanup' EXIT
+  mounts+=("$home/shared/mounted.vesk")
   start_vesk "$home/shared/mounted.vesk"
   wait_for 'visible_window "mounted — 1 next"'
   for task in "Pay rent" "Book flights" "Call Bo"; do
@@ -54,4 +56,26 @@ else
   echo "skipped the file mounted on its own: mounting takes the superuser"
 fi
 
-echo "2 passed, 0 failed"
+# FAT through FUSE keeps no owners and reserves no room: saves still replace the list whole, and it holds
+# exactly its tasks, with nothing after them.
+if [[ -w /dev/fuse ]] && command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null; then
+  mkfs.vfat -C "$home/fat.img" 2048 >/dev/null
+  mkdir "$home/fat"
+  fusefat -o rw+ "$home/fat.img" "$home/fat" >/dev/null 2>&1
+  mounts+=("$home/fat")
+  chores=$home/fat/chores.vesk
+  printf 'Water plants\n---\n---\n' >"$chores"
+  start_vesk "$chores"
+  wait_for 'visible_window "chores — 1 next"'
+  for task in "Pay rent" "Book flights" "Call Bo"; do
+    type_task "chores — " "$task" "$chores"
+  done
+  printf 'Water plants\n---\nCall Bo\nBook flights\nPay rent\n---\n' >"$home/expected.vesk"
+  cmp -s "$home/expected.vesk" "$chores" || fail "the list on FAT holds: $(od -c "$chores" | head -20)"
+  leftovers=$(find "$home/fat" -name '.*.tmp')
+  [[ -z "$leftovers" ]] || fail "saves left copies beside the list on FAT: $leftovers"
+else
+  echo "skipped FAT: FUSE, fusefat or mkfs.vfat is unavailable"
+fi
+
+echo "3 passed, 0 failed"

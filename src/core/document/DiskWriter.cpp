@@ -70,12 +70,14 @@ FileSystemError saveError(const QString& path, int errorNumber) {
 // Gives the temporary copy the replaced file's owner, group and permission bits, as far as the user may:
 // only the superuser gives a file away, yet a member of the file's group can still hand the copy to that
 // group, which keeps a shared file shared. The owner goes first because changing it clears the set-ID bits.
+// A file system that keeps no owners or permission bits, such as FAT through FUSE, answers ENOSYS: every
+// file there shows the same, so the copy already shows what the file did.
 bool takeOverOwnership(int descriptor, const struct stat& replaced) {
     const bool owned =
-        ::fchown(descriptor, replaced.st_uid, replaced.st_gid) == 0 ||
+        ::fchown(descriptor, replaced.st_uid, replaced.st_gid) == 0 || errno == ENOSYS ||
         (errno == EPERM &&
          (::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid) == 0 || errno == EPERM));
-    return owned && ::fchmod(descriptor, replaced.st_mode & 07777) == 0;
+    return owned && (::fchmod(descriptor, replaced.st_mode & 07777) == 0 || errno == ENOSYS);
 }
 
 // Asks `read` for the size of what it gives, then reads it into a buffer of that size, again if it grew in
@@ -121,9 +123,14 @@ bool takeOverExtendedAttributes(int descriptor, const QByteArray& replaced) {
     return true;
 }
 
-std::optional<FileIdentity> identityAt(const QByteArray& path) {
+std::optional<struct stat> statusAt(const QByteArray& path) {
     struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 ? std::optional(FileIdentity::of(status)) : std::nullopt;
+    return ::lstat(path.constData(), &status) == 0 ? std::optional(status) : std::nullopt;
+}
+
+std::optional<FileIdentity> identityAt(const QByteArray& path) {
+    const std::optional<struct stat> status = statusAt(path);
+    return status ? std::optional(FileIdentity::of(*status)) : std::nullopt;
 }
 
 std::optional<FileIdentity> identityOf(int descriptor) {
@@ -171,11 +178,71 @@ bool swappedOutIsLastSeen(const QByteArray& temporary, const FileIdentity& lastS
     changedMeanwhile(temporary, target, written);
 }
 
+// Whether the file a second name holds is the one last seen. A file system that counts no links, as over
+// SFTP, numbers each name on its own, so there only the size and the modification time tell.
+bool holdsLastSeen(const std::optional<struct stat>& held, const FileIdentity& lastSeen, bool inodesTell) {
+    if (!held)
+        return false;
+    FileIdentity identity = FileIdentity::of(*held);
+    if (!inodesTell)
+        identity.inode = lastSeen.inode;
+    return identity.matchesExceptChangeTime(lastSeen);
+}
+
+// Another program's save landed in the file the rename took out, which `held` still names: it goes back in
+// its place, unless yet another file took that place meanwhile, and then stays where it is.
+[[noreturn]] void putBack(const QByteArray& held, const QByteArray& target, const QByteArray& folder,
+                          const FileIdentity& written) {
+    const std::optional<FileIdentity> standing = identityAt(target);
+    if (standing && standing->matchesExceptChangeTime(written) &&
+        ::rename(held.constData(), target.constData()) == 0)
+        syncFolder(folder);
+    throw FileChangedError(QFile::decodeName(target));
+}
+
+// Where the file system cannot swap, a second name given to the file just before the rename keeps what the
+// rename took out, to be compared with the file last seen, also after the folder's sync as a swap's is, and
+// put back when it is another program's. Only a save landing between the two steps can still be lost.
+// Where the file system cannot give a file a second name (FAT), the file is checked right before the
+// rename instead.
+bool renamedOverLastSeen(const QByteArray& temporary, const QByteArray& target, const QByteArray& folder,
+                         const FileIdentity& lastSeen, const FileIdentity& written) {
+    const QByteArray held = folder + '/' + newTemporaryName();
+    if (::link(target.constData(), held.constData()) != 0) {
+        if (identityAt(target) != lastSeen)
+            changedMeanwhile(temporary, target, written);
+        return renamedOver(temporary, target, folder);
+    }
+    const std::optional<struct stat> linked = statusAt(held);
+    const bool inodesTell = linked && linked->st_nlink > 1;
+    const auto stillLastSeen = [&] { return holdsLastSeen(statusAt(held), lastSeen, inodesTell); };
+    if (!holdsLastSeen(linked, lastSeen, inodesTell)) {
+        ::unlink(held.constData());
+        changedMeanwhile(temporary, target, written);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(held.constData());
+        ::unlink(temporary.constData());
+        return false;
+    }
+    if (!stillLastSeen())
+        putBack(held, target, folder, written);
+    if (!syncFolder(folder)) {
+        const int error = errno;
+        ::unlink(held.constData());
+        throw saveError(QFile::decodeName(target), error);
+    }
+    if (!stillLastSeen())
+        putBack(held, target, folder, written);
+    ::unlink(held.constData());
+    return true;
+}
+
 // Puts the temporary file in the file's place, durably. With the file last seen given, only that file is
 // replaced: the two are swapped in one step and what the swap took out is checked, then swapped back when
-// another program's save had landed meanwhile; where the file system cannot swap, the file is checked right
-// before the rename. False, with the temporary file removed, when the file cannot be replaced; throws
-// FileChangedError when it was not the file last seen.
+// another program's save had landed meanwhile; where the file system cannot swap, the file is renamed over
+// with a second name kept for it (see renamedOverLastSeen). False, with the temporary file removed, when the
+// file cannot be replaced; throws FileChangedError when it was not the file last seen.
 bool putInPlace(const QByteArray& temporary, const QByteArray& target, const QByteArray& folder,
                 const std::optional<FileIdentity>& lastSeen, const FileIdentity& written) {
     if (!lastSeen)
@@ -184,7 +251,7 @@ bool putInPlace(const QByteArray& temporary, const QByteArray& target, const QBy
         changedMeanwhile(temporary, target, written);
     if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
         if (errno == EINVAL || errno == ENOSYS)
-            return renamedOver(temporary, target, folder);
+            return renamedOverLastSeen(temporary, target, folder, *lastSeen, written);
         if (errno == ENOENT)
             changedMeanwhile(temporary, target, written);
         ::unlink(temporary.constData());
@@ -256,7 +323,7 @@ struct Contents {
     off_t size = 0;
 };
 
-std::optional<Contents> contentsOf(int descriptor) {
+std::optional<Contents> contentsRead(int descriptor) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     char buffer[65536];
     off_t size = 0;
@@ -273,23 +340,50 @@ std::optional<Contents> contentsOf(int descriptor) {
     }
 }
 
-// Reserves the blocks for `size` bytes while the file keeps its length and text, so that the write cannot
-// run out of room halfway. Where the filesystem cannot do that, the C library's emulation may lengthen the
-// file with zeros, which a failure takes back off. Returns 0 or the error number.
-int reserve(int descriptor, off_t previousSize, qsizetype size) {
-    if (size == 0 || ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
-        return 0;
-    if (errno != EOPNOTSUPP)
-        return errno;
-    const int error = ::posix_fallocate(descriptor, 0, size);
-    if (error != 0)
-        ::ftruncate(descriptor, previousSize);
-    return error;
+// Read through a descriptor of its own on the same file: FAT through FUSE writes where the last read
+// through a descriptor ended, whatever place the write is given, which would put the new text behind the
+// old one.
+std::optional<Contents> contentsOf(int descriptor) {
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const int reader = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (reader < 0)
+        return std::nullopt;
+    const std::optional<Contents> contents = contentsRead(reader);
+    const int error = errno;
+    ::close(reader);
+    errno = error;
+    return contents;
 }
 
-bool writeFromStart(int descriptor, const QByteArray& bytes) {
-    return ::lseek(descriptor, 0, SEEK_SET) == 0 && writeAll(descriptor, bytes) && sync(descriptor) &&
-           ::ftruncate(descriptor, bytes.size()) == 0 && sync(descriptor);
+// Reserves the blocks for `size` bytes while the file keeps its length and text, so that the write cannot
+// run out of room halfway. A file system that cannot reserve (FAT, many FUSE file systems) is written
+// without: the C library's emulation would lengthen the file with zeros instead, and fails on some of them
+// after doing so. Returns 0 or the error number.
+int reserve(int descriptor, qsizetype size) {
+    if (size == 0 || ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) == 0 || errno == EOPNOTSUPP)
+        return 0;
+    return errno;
+}
+
+// Shortens the file to `size` when it is longer. FAT through FUSE refuses to cut a file to the length it
+// already has.
+bool cutTo(int descriptor, off_t size) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 &&
+           (status.st_size <= size || ::ftruncate(descriptor, size) == 0);
+}
+
+// Once the new text is written and synced from the start, what is left of the old one is cut off. A write
+// that fails before that leaves the file no longer than it was, so that what it got of the new text never
+// adds a tail of its own to the old one.
+bool writeFromStart(int descriptor, const QByteArray& bytes, off_t previousSize) {
+    if (!(::lseek(descriptor, 0, SEEK_SET) == 0 && writeAll(descriptor, bytes) && sync(descriptor))) {
+        const int error = errno;
+        cutTo(descriptor, previousSize);
+        errno = error;
+        return false;
+    }
+    return cutTo(descriptor, bytes.size()) && sync(descriptor);
 }
 
 // The file is never shortened before the new text is on disk, and that text is kept in a recovery copy
@@ -313,12 +407,12 @@ void overwrite(int descriptor, const QString& path, const QByteArray& bytes,
         copy.discard();
         throw FileChangedError(path);
     }
-    if (const int error = reserve(descriptor, previous->size, bytes.size())) {
+    if (const int error = reserve(descriptor, bytes.size())) {
         copy.discard();
         throw saveError(path, error);
     }
     // From here on the copy may hold the only whole text, so a failure leaves it for the next open.
-    if (!writeFromStart(descriptor, bytes))
+    if (!writeFromStart(descriptor, bytes, previous->size))
         throw saveError(path, errno);
     copy.discard();
 }

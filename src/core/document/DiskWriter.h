@@ -23,10 +23,11 @@ namespace DiskWriter {
 std::optional<FileIdentity> replaceAtomically(const QString& path, const QByteArray& bytes,
                                               const std::optional<FileIdentity>& lastSeen);
 
-// Writes the file in place, for where no temporary sibling can be made: reserves room for the bytes, keeps
-// them in a recovery copy (see RecoveryCopy), writes them over the file from its start, syncs, cuts off
-// what is left of the old text, syncs again and drops the copy. Throws FileSystemError; when the room
-// cannot be had, the file is left as it was. With `lastSeen`, writes only while the file is still that one
+// Writes the file in place, for where no temporary sibling can be made: reserves room for the bytes where
+// the file system can, keeps them in a recovery copy (see RecoveryCopy), writes them over the file from its
+// start, syncs, cuts off what is left of the old text, syncs again and drops the copy. Throws
+// FileSystemError; when the room cannot be had, the file is left as it was, and a write that fails leaves
+// it no longer than it was. With `lastSeen`, writes only while the file is still that one
 // and throws FileChangedError otherwise, as replaceAtomically does. Gives the identity of the file it left.
 FileIdentity writeInPlace(const QString& path, const QByteArray& bytes,
                           const std::optional<FileIdentity>& lastSeen);
