@@ -48,8 +48,8 @@ public:
     // Expands the row of the selected or edited task (a selected one after a short delay) and collapses the
     // one expanded before.
     void syncExpandedSelection();
-    // The list's width or the expanded task's text or section changed: the expanded row takes the height its
-    // text wraps to now, without springing.
+    // The list's width or the expanded task's text changed: the expanded row takes the height its text wraps
+    // to now, without springing.
     void refitExpandedRow();
     void scheduleReveal();
     void cancelPendingReveal();

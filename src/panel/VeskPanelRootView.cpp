@@ -80,14 +80,13 @@ VeskPanelRootView::~VeskPanelRootView() {
 void VeskPanelRootView::observeSession() {
     const TaskList& tasks = m_session.taskList();
     tasks.connectChanges(this, &VeskPanelRootView::scheduleRelayout);
-    // The expanded row shows its task's whole text in its section's font: whatever changes either, an edit,
-    // an undo or redo, a reload from the file, a move, measures the row again.
-    const auto refitIfExpanded = [this](const QUuid& id) {
+    // The expanded row shows its task's whole text: an edit of that text, an undo or redo, a reload from the
+    // file measures the row again. (A task moved to another section never stays selected, so it is never
+    // expanded there.)
+    connect(&tasks, &TaskList::edited, this, [this](const QUuid& id) {
         if (m_selectionReveal.expandedTaskID() == id)
             m_selectionReveal.refitExpandedRow();
-    };
-    connect(&tasks, &TaskList::edited, this, refitIfExpanded);
-    connect(&tasks, &TaskList::moved, this, refitIfExpanded);
+    });
     connect(&tasks, &TaskList::reloaded, &m_selectionReveal, &SelectionRevealAnimator::refitExpandedRow);
     const ListSession& list = m_session.listSession();
     connect(&list, &ListSession::selectionChanged, this, &VeskPanelRootView::handleSelectionChange);
