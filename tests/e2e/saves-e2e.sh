@@ -78,4 +78,32 @@ else
   echo "skipped FAT: FUSE, fusefat or mkfs.vfat is unavailable"
 fi
 
-echo "3 passed, 0 failed"
+# Over SFTP the mount goes on showing the file Vesk left for a while after another machine saved the list on
+# the server: the next change finds that save all the same, keeps it and says so.
+sftp_server=$(ls /usr/lib/openssh/sftp-server /usr/libexec/sftp-server /usr/lib/ssh/sftp-server 2>/dev/null | head -1 || true)
+if [[ -w /dev/fuse ]] && command -v sshfs >/dev/null && [[ -n "$sftp_server" ]]; then
+  mkdir "$home/server" "$home/sftp"
+  printf '#!/bin/sh\nexec %s\n' "$sftp_server" >"$home/serve-sftp"
+  chmod +x "$home/serve-sftp"
+  sshfs -o ssh_command="$home/serve-sftp" "localhost:$home/server" "$home/sftp"
+  mounts+=("$home/sftp")
+  remote=$home/server/remote.vesk
+  printf 'Water plants\n---\n---\n' >"$remote"
+  start_vesk "$home/sftp/remote.vesk"
+  wait_for 'visible_window "remote — 1 next"'
+  type_task "remote — " "Pay rent" "$remote"
+  python3 -c 'import os, sys
+open(sys.argv[1] + ".new", "w").write("Saved on the server\n---\n---\n")
+os.replace(sys.argv[1] + ".new", sys.argv[1])' "$remote"
+  focus_window "remote — "
+  xdotool key n
+  sleep 0.3
+  xdotool type --delay 30 "Book flights"
+  xdotool key Return
+  wait_for 'visible_window "^Vesk$"' || fail "no alert for the save on the server"
+  [[ "$(cat "$remote")" == $'Saved on the server\n---\n---' ]] || fail "the save on the server was lost: $(cat "$remote")"
+else
+  echo "skipped SFTP: FUSE, sshfs or sftp-server is unavailable"
+fi
+
+echo "4 passed, 0 failed"
