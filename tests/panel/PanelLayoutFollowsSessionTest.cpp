@@ -246,4 +246,20 @@ TEST_F(PanelLayoutFollowsSessionTest, AfterEveryStepTheRowsEqualAFreshLayoutAndE
     }
 }
 
+// A task brought back by an undo is selected again and waits for the expansion's delay like any newly
+// selected task: it does not come back expanded from before it was deleted.
+TEST_F(PanelLayoutFollowsSessionTest, ATaskAnUndoBringsBackStaysOneLineUntilItsExpansionIsDue) {
+    OpenDocument& doc = showList("Call Ana\n> bring the lease\n> and the keys\nPlan the week\n---\n---\n");
+    const QUuid ana = idOf(doc, "Call Ana");
+    ASSERT_EQ(doc.session().selection(), SessionSelection::task(ana));
+    ASSERT_GT(rowOf(doc, "Call Ana").textHeight, rowOf(doc, "Plan the week").textHeight) << "expanded";
+    press(Qt::Key_Delete);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(doc.session().selection(), SessionSelection::task(ana));
+    EXPECT_EQ(rowOf(doc, "Call Ana").textHeight, rowOf(doc, "Plan the week").textHeight);
+    settleAll();
+    EXPECT_GT(rowOf(doc, "Call Ana").textHeight, rowOf(doc, "Plan the week").textHeight);
+}
+
 } // namespace
