@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Drives the real program as a native Wayland client on a real compositor and desktop portal: sway headless,
-# a private session bus on which xdg-desktop-portal starts with its wlr and gtk backends, and grim. A window
-# shows a line of text under the program's own window; the capture is started from the File menu, the
-# region is dragged on the overlay with a virtual pointer, and the task is read back from the file. This
-# portal mix has no global-shortcut portal: the settings must say so, which is read back from the screen.
+# a private session bus on which xdg-desktop-portal starts with its wlr and gtk backends (those alone, from a
+# portals folder of the test's own, whatever other backends are installed), and grim. A window shows a line
+# of text under the program's own window; the capture is started from the File menu, the region is dragged
+# on the overlay with a virtual pointer, and the task is read back from the file. This portal mix has no
+# global-shortcut portal: the settings must say so, which is read back from the screen.
 #
 #   wayland-e2e.sh VESK TEXT_LINE_WINDOW VIRTUAL_POINTER
 #
@@ -22,6 +23,10 @@ if [[ "${1:-}" != --inside ]]; then
   done
   for program in xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk; do
     [[ -x /usr/libexec/$program ]] || skip "$program is not installed (scripts/setup-debian.sh installs it)"
+  done
+  for backend in wlr gtk; do
+    [[ -f /usr/share/xdg-desktop-portal/portals/$backend.portal ]] ||
+      skip "xdg-desktop-portal-$backend installed no $backend.portal"
   done
   dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q "install ok installed" ||
     skip "qt6-wayland is not installed (scripts/setup-debian.sh installs it)"
@@ -74,13 +79,15 @@ fail() {
   swaymsg -t get_tree | python3 -c "$windows" >&2 || true
   exit 1
 }
-# Polls a condition, for up to 10 seconds unless told otherwise.
+# Microseconds of wall time.
+now() { echo "${EPOCHREALTIME/./}"; }
+# Polls a condition, for up to 10 seconds of wall time unless told otherwise, however long each test takes.
 wait_for() {
-  for _ in $(seq $((${2:-10} * 10))); do
-    if eval "$1"; then return 0; fi
+  local deadline=$(($(now) + ${2:-10} * 1000000))
+  until eval "$1"; do
+    (($(now) < deadline)) || fail "timed out waiting for: $1"
     sleep 0.1
   done
-  fail "timed out waiting for: $1"
 }
 # Each window of sway's tree: "title: fullscreen x y width height".
 windows='
@@ -118,14 +125,17 @@ highlighted() {
 }
 # Chooses an item of a menu in the menu bar: a click on the menu's title at X, Y, then the pointer rests on
 # the item at ITEM_X, ITEM_Y and clicks once the item is highlighted (seen at EDGE_X, left of the pointer).
-# A menu slow to open under load is opened again; the pointer stirs by a pixel while it waits, since a menu
-# that opens under a pointer at rest highlights nothing until the pointer moves.
+# A menu that has not opened within 5 seconds is opened again, twice at most; the pointer stirs by a pixel
+# while it waits, since a menu that opens under a pointer at rest highlights nothing until the pointer moves.
 choose_menu_item() {
-  local title_x=$1 title_y=$2 item_x=$3 item_y=$4 edge_x=$5
+  local title_x=$1 title_y=$2 item_x=$3 item_y=$4 edge_x=$5 deadline offset
   for _ in 1 2 3; do
     click "$title_x" "$title_y"
-    for step in $(seq 30); do
-      pointer move "$item_x" "$((item_y + step % 2))"
+    deadline=$(($(now) + 5000000))
+    offset=0
+    while (($(now) < deadline)); do
+      offset=$((1 - offset))
+      pointer move "$item_x" "$((item_y + offset))"
       if highlighted "$edge_x" "$item_y"; then
         pointer press
         pointer release
@@ -135,6 +145,11 @@ choose_menu_item() {
     done
   done
   fail "the menu item at $item_x, $item_y never showed"
+}
+# Whether the top of the screen, where the settings show the shortcuts, reads TEXT.
+settings_say() {
+  grim -g "0,0 1280x240" -s 2 settings.png &&
+    OMP_THREAD_LIMIT=1 tesseract settings.png - 2>/dev/null | tr '\n' ' ' | grep -q "$1"
 }
 
 # The program's document window floats over the whole output and so over the text, which a screenshot
@@ -148,11 +163,9 @@ for_window [app_id="vesk" title="^Settings"] fullscreen enable
 EOF
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c sway.conf >sway.log 2>&1 &
 sway=$!
-for _ in $(seq 100); do
-  compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" >/dev/null && break
-  kill -0 "$sway" 2>/dev/null || skip "sway cannot run here: $(tail -3 sway.log | tr '\n' ' ')"
-  sleep 0.1
-done
+# A sway that cannot run here ends at once; one that can makes its socket.
+wait_for 'compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" >/dev/null || ! kill -0 "$sway" 2>/dev/null'
+kill -0 "$sway" 2>/dev/null || skip "sway cannot run here: $(tail -3 sway.log | tr '\n' ' ')"
 wait_for 'compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" >/dev/null && compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" >/dev/null'
 WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]")")
 SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*")
@@ -164,7 +177,12 @@ coproc POINTER { python3 virtual-pointer.py 1280 800 2>pointer.log; }
 exec {gestures}>&"${POINTER[1]}" {replies}<&"${POINTER[0]}"
 read -r -t 10 reply <&"$replies" && [[ $reply == ok ]] || fail "no virtual pointer could be made"
 
-# A session bus of its own, which starts the installed portal and its backends on the first call.
+# Only the backends the test names: with another one installed, the portal would offer what that one does
+# (the kde backend's global shortcuts, which need a KDE session) where these offer nothing.
+mkdir portals
+cp /usr/share/xdg-desktop-portal/portals/{wlr,gtk}.portal portals/
+export XDG_DESKTOP_PORTAL_DIR=$work/portals
+# A session bus of its own, which starts the portal and its backends on the first call.
 dbus-daemon --session --nofork --print-address=3 3>bus.address >dbus.log 2>&1 &
 wait_for '[[ -s bus.address ]]'
 DBUS_SESSION_BUS_ADDRESS=$(head -1 bus.address)
@@ -209,11 +227,6 @@ wait_for '[[ -n $(window "A — 1 next — Vesk") ]]'
 # Without a global-shortcut portal the settings say why the shortcuts do not work: Edit ▸ Settings….
 choose_menu_item 56 8 99 259 50
 wait_for '[[ $(window "Settings — Vesk") == "1 0 0 1280 800" ]]'
-settings_say_no_portal() {
-  grim -g "0,0 1280x240" -s 2 settings.png &&
-    OMP_THREAD_LIMIT=1 tesseract settings.png - 2>/dev/null | tr '\n' ' ' |
-    grep -q "this desktop offers no global-shortcut portal"
-}
-wait_for settings_say_no_portal 20
+wait_for 'settings_say "this desktop offers no global-shortcut portal"' 20
 
 echo "1 passed, 0 failed"
