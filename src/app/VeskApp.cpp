@@ -32,9 +32,9 @@ struct VeskApp::Parts {
     MessageBoxAlerts alerts;
     DialogFilePanels filePanels;
     QSettings userDefaults;
-    SessionBackends backends;
+    SessionBackends backends{scheduler};
     std::unique_ptr<GlobalShortcuts> globalShortcuts = backends.makeGlobalShortcuts(
-        userDefaults, scheduler,
+        userDefaults,
         {{AppController::togglePanelShortcutName, QStringLiteral("Show or hide the Vesk panel")},
          {AppController::captureScreenTaskShortcutName,
           QStringLiteral("Capture screen text as a new item")}});

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Drives the real program as a native Wayland client on a real compositor and desktop portal: sway headless,
 # a private session bus on which xdg-desktop-portal starts with its wlr and gtk backends (those alone, from a
-# portals folder of the test's own, whatever other backends are installed), and grim. A window shows a line
-# of text under the program's own window; the capture is started from the File menu, the region is dragged
-# on the overlay with a virtual pointer, and the task is read back from the file. This portal mix has no
-# global-shortcut portal: the settings must say so, which is read back from the screen.
+# portals folder of the test's own, whatever other backends are installed), and grim. The program starts
+# while the portal is stopped, as on a busy login: the settings must say that the desktop did not answer,
+# then, once the portal runs again, that this portal mix has no global-shortcut portal; both are read back
+# from the screen. Then a window shows a line of text under the program's own window; the capture is started
+# from the File menu, the region is dragged on the overlay with a virtual pointer, and the task is read back
+# from the file.
 #
 #   wayland-e2e.sh VESK TEXT_LINE_WINDOW VIRTUAL_POINTER
 #
@@ -69,6 +71,8 @@ mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 cleanup() {
   trap '' TERM
   kill -TERM -- -$$ 2>/dev/null || true
+  # A stopped portal ends once it runs again.
+  kill -CONT -- -$$ 2>/dev/null || true
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -195,13 +199,27 @@ screenshot_portal() {
     org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.Screenshot string:version >/dev/null 2>&1
 }
 wait_for screenshot_portal 30
+portal=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.portal.Desktop | awk '{print $2}')
 
 ./text-line-window "Call the plumber at noon" >text.log 2>&1 &
 wait_for '[[ -n $(window "Text line") ]]'
 
+# The program starts while the portal is stopped, as a portal still starting on a busy login: Edit ▸
+# Settings… says that the desktop did not answer, then, once the portal runs and answers the question it
+# was left with, what it offers.
+kill -STOP "$portal"
 printf 'A\n---\n---\n' >"$HOME/A.vesk"
 QT_QPA_PLATFORM=wayland ./vesk "$HOME/A.vesk" >vesk.log 2>&1 &
-wait_for '[[ $(window "A — 1 next — Vesk") == "0 0 0 1280 800" ]]'
+wait_for '[[ $(window "A — 1 next — Vesk") == "0 0 0 1280 800" ]]' 20
+choose_menu_item 56 8 99 259 50
+wait_for '[[ $(window "Settings — Vesk") == "1 0 0 1280 800" ]]'
+wait_for 'settings_say "The desktop did not answer"' 20
+kill -CONT "$portal"
+wait_for 'settings_say "this desktop offers no global-shortcut portal"' 20
+swaymsg '[title="^Settings"] kill' >/dev/null
+wait_for '[[ -z $(window "Settings — Vesk") ]]'
+
 pointer move 640 400
 sleep 0.5
 
@@ -223,10 +241,5 @@ wait_for 'grep -q plumber "$HOME/A.vesk"' 20
 [[ $(cat "$HOME/A.vesk") == $'A\n---\nCall the plumber at noon\n---' ]] ||
   fail "unexpected file: $(cat "$HOME/A.vesk")"
 wait_for '[[ -n $(window "A — 1 next — Vesk") ]]'
-
-# Without a global-shortcut portal the settings say why the shortcuts do not work: Edit ▸ Settings….
-choose_menu_item 56 8 99 259 50
-wait_for '[[ $(window "Settings — Vesk") == "1 0 0 1280 800" ]]'
-wait_for 'settings_say "this desktop offers no global-shortcut portal"' 20
 
 echo "1 passed, 0 failed"

@@ -7,6 +7,7 @@
 #include "capture/ScreenRegionSelectionController.h"
 #include "capture/ScreenSelectionPanel.h"
 #include "capture/ScreenSelectionView.h"
+#include "platform/DesktopPortal.h"
 #include "platform/QtScheduler.h"
 #include "platform/capture/ScreenSnapshotSource.h"
 #include "platform/capture/TesseractTextRecognizer.h"
@@ -71,7 +72,7 @@ protected:
     struct Capture {
         explicit Capture(PortalCaptureTest& test) : Capture(test, test.scheduler) {}
         Capture(PortalCaptureTest& test, Scheduler& scheduler)
-            : backends(test.m_program), pieces(backends.makeScreenCapture()),
+            : backends(scheduler, test.m_program), pieces(backends.makeScreenCapture()),
               regionSelector(scheduler, pieces.snapshots ? pieces.screenshotter.get() : nullptr),
               coordinator(test.settings, {scheduler, *pieces.access, regionSelector, *pieces.screenshotter,
                                           *recognizer, test.commandRunner, test.log, pieces.snapshots}) {
@@ -235,6 +236,25 @@ TEST_F(PortalCaptureTest, ALostAnswerEndsTheCaptureInTimeAndTheNextCaptureAsksAf
     EXPECT_FALSE(QFileInfo::exists(lateFile));
 }
 
+// A portal stopped on its way up is not known yet, never missing: a capture says the desktop did not answer
+// and asks it again, also after the question was given up on.
+TEST_F(PortalCaptureTest, APortalThatHasNotAnsweredIsAskedAgainWhenACaptureNeedsIt) {
+    FakePortal& portal = startPortal();
+    portal.freeze();
+    ManualScheduler manual;
+    SessionBackends backends(manual, m_program);
+    const SessionBackends::ScreenCapture pieces = backends.makeScreenCapture();
+    EXPECT_EQ(pieces.access->unavailableReason(), Capture::stillAsking);
+
+    manual.advanceBy(DesktopPortal::answerWait);
+    EXPECT_EQ(pieces.access->unavailableReason(),
+              u"The desktop did not answer when Vesk asked about screenshots; try again in a moment."_s);
+    manual.advanceBy(DesktopPortal::questionLimit);
+    portal.thaw();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pieces.access->unavailableReason(); }));
+}
+
 TEST_F(PortalCaptureTest, WithoutAPortalCaptureSaysWhy) {
     Capture capture(*this);
 
@@ -245,7 +265,7 @@ TEST_F(PortalCaptureTest, WithoutAPortalCaptureSaysWhy) {
 // The program's services as the application wires them, the session's backends chosen on the test's bus.
 struct Program {
     Program(TestDesktop& desktop, const QDBusConnection& bus)
-        : backends(bus), shortcuts(backends.makeGlobalShortcuts(desktop.settings, scheduler, {})),
+        : backends(scheduler, bus), shortcuts(backends.makeGlobalShortcuts(desktop.settings, {})),
           capture(backends.makeScreenCapture()), regionSelector(scheduler, capture.screenshotter.get()),
           coordinator(desktop.settings, {scheduler, *capture.access, regionSelector, *capture.screenshotter,
                                          recognizer, commandRunner, log, capture.snapshots}),

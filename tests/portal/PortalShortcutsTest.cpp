@@ -1,6 +1,7 @@
 // The shortcuts of a Wayland session through the fake portal: what is bound, what runs on a release, and
 // what the user reads under the recorder.
 #include "PortalTest.h"
+#include "platform/DesktopPortal.h"
 #include "platform/session/SessionBackends.h"
 #include "platform/shortcuts/GlobalShortcutRecorder.h"
 #include "platform/shortcuts/PortalGlobalShortcuts.h"
@@ -23,11 +24,10 @@ constexpr int controlOption = CarbonModifier::control | CarbonModifier::option;
 class PortalShortcutsTest : public PortalTest {
 protected:
     std::unique_ptr<GlobalShortcuts> makeShortcuts() {
-        m_backends = std::make_unique<SessionBackends>(m_program);
+        m_backends = std::make_unique<SessionBackends>(m_scheduler, m_program);
         auto shortcuts = m_backends->makeGlobalShortcuts(
-            m_settings, m_scheduler,
-            {{togglePanel, QStringLiteral("Show or hide the Vesk panel")},
-             {captureScreenTask, QStringLiteral("Capture screen text as a new item")}});
+            m_settings, {{togglePanel, QStringLiteral("Show or hide the Vesk panel")},
+                         {captureScreenTask, QStringLiteral("Capture screen text as a new item")}});
         shortcuts->define(togglePanel, GlobalShortcut{49, controlOption});
         shortcuts->define(captureScreenTask, GlobalShortcut{1, controlOption});
         QObject::connect(shortcuts.get(), &GlobalShortcuts::triggered,
@@ -302,6 +302,45 @@ TEST_F(PortalShortcutsTest, StartingDoesNotWaitForAPortalThatIsSlowToAnswer) {
     EXPECT_EQ(shortcuts->problem(captureScreenTask), std::nullopt);
 
     portal.thaw();
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+}
+
+// A portal stopped on its way up, as on a busy login: it is not known yet, never missing, and the shortcuts
+// are bound when it answers.
+TEST_F(PortalShortcutsTest, APortalThatAnswersLateBindsTheShortcutsWhenItsAnswerComes) {
+    FakePortal& portal = startPortal();
+    portal.freeze();
+    const auto shortcuts = makeShortcuts();
+    GlobalShortcutRecorder recorder(*shortcuts, captureScreenTask);
+    auto* notice = recorder.findChild<QLabel*>();
+
+    m_scheduler.advanceBy(DesktopPortal::answerWait);
+
+    const QString didNotAnswer = QStringLiteral(
+        "The desktop did not answer when Vesk asked about global shortcuts; they are set up once it does.");
+    EXPECT_EQ(shortcuts->problem(togglePanel), didNotAnswer);
+    EXPECT_EQ(shortcuts->problem(captureScreenTask), didNotAnswer);
+    EXPECT_EQ(notice->text(), didNotAnswer);
+    portal.thaw();
+    ASSERT_TRUE(setUpsAnswered(portal, 1));
+    EXPECT_TRUE(captureRunsOnRelease(portal));
+    EXPECT_EQ(shortcuts->problem(captureScreenTask), std::nullopt);
+    EXPECT_EQ(notice->text(), QString());
+}
+
+TEST_F(PortalShortcutsTest, AQuestionGivenUpOnIsAskedAgainWhenTheSettingsShowTheShortcuts) {
+    FakePortal& portal = startPortal();
+    portal.freeze();
+    const auto shortcuts = makeShortcuts();
+    m_scheduler.advanceBy(DesktopPortal::questionLimit);
+    portal.thaw();
+    // The first question's registration is answered; its versions were never asked.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.registeredAppIds().size() == 1; }));
+
+    GlobalShortcutRecorder recorder(*shortcuts, captureScreenTask);
+    recorder.show();
+
     ASSERT_TRUE(setUpsAnswered(portal, 1));
     EXPECT_TRUE(captureRunsOnRelease(portal));
 }

@@ -22,6 +22,7 @@ public:
     virtual bool hasPermissionSettings() const = 0;
     // Opens that page.
     virtual void openPermissionSettings() = 0;
-    // Why this session offers no way to read the screen at all, as a sentence for the user.
+    // Why this session offers no way to read the screen at all, as a sentence for the user. Asked as a
+    // capture starts, so a session still waiting to hear what the desktop offers may ask it again.
     virtual std::optional<QString> unavailableReason() const = 0;
 };

@@ -11,10 +11,12 @@
 
 #include <QGuiApplication>
 
-SessionBackends::SessionBackends(const QDBusConnection& bus) : m_bus(bus) {
+SessionBackends::SessionBackends(Scheduler& scheduler, const QDBusConnection& bus)
+    : m_scheduler(scheduler), m_bus(bus) {
     if (isWaylandSession())
         m_portal = std::make_unique<DesktopPortal>(
-            m_bus, QStringList{PortalGlobalShortcuts::interface, PortalScreenshotter::interface});
+            m_bus, m_scheduler,
+            QStringList{PortalGlobalShortcuts::interface, PortalScreenshotter::interface});
 }
 
 SessionBackends::~SessionBackends() = default;
@@ -28,14 +30,14 @@ bool SessionBackends::isWaylandSession() {
 }
 
 std::unique_ptr<GlobalShortcuts>
-SessionBackends::makeGlobalShortcuts(QSettings& settings, Scheduler& scheduler,
-                                     const QHash<QString, QString>& descriptions) const {
+SessionBackends::makeGlobalShortcuts(QSettings& settings, const QHash<QString, QString>& descriptions) const {
     if (!m_portal)
         return std::make_unique<X11GlobalShortcuts>(settings);
-    const DesktopPortal& portal = *m_portal;
+    DesktopPortal& portal = *m_portal;
     return std::make_unique<SessionGlobalShortcuts>(
         settings, portal,
-        [&settings, &scheduler, &portal, descriptions, bus = m_bus]() -> std::unique_ptr<GlobalShortcuts> {
+        [&settings, &scheduler = m_scheduler, &portal, descriptions,
+         bus = m_bus]() -> std::unique_ptr<GlobalShortcuts> {
             const auto version = portal.version(PortalGlobalShortcuts::interface);
             if (version && *version >= globalShortcutsPortalVersion)
                 return std::make_unique<PortalGlobalShortcuts>(settings, bus, portal, scheduler,

@@ -32,18 +32,20 @@ public:
         ScreenSnapshotSource* snapshots = nullptr;
     };
 
-    // Starts asking the portal on `bus` when the session is Wayland.
-    explicit SessionBackends(const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // Starts asking the portal on `bus` when the session is Wayland; `scheduler` times the portal's answers.
+    explicit SessionBackends(Scheduler& scheduler,
+                             const QDBusConnection& bus = QDBusConnection::sessionBus());
     ~SessionBackends();
 
-    // `descriptions` are what a desktop shows for each shortcut name; `scheduler` times the portal's answers.
-    std::unique_ptr<GlobalShortcuts> makeGlobalShortcuts(QSettings& settings, Scheduler& scheduler,
+    // `descriptions` are what a desktop shows for each shortcut name.
+    std::unique_ptr<GlobalShortcuts> makeGlobalShortcuts(QSettings& settings,
                                                          const QHash<QString, QString>& descriptions) const;
     ScreenCapture makeScreenCapture() const;
 
     static bool isWaylandSession();
 
 private:
+    Scheduler& m_scheduler;
     QDBusConnection m_bus;
     // On Wayland only.
     std::unique_ptr<DesktopPortal> m_portal;

@@ -1,21 +1,27 @@
 #include "platform/session/SessionGlobalShortcuts.h"
 
 #include "platform/DesktopPortal.h"
+#include "platform/shortcuts/PortalGlobalShortcuts.h"
 
-SessionGlobalShortcuts::SessionGlobalShortcuts(QSettings& settings, const DesktopPortal& portal,
+SessionGlobalShortcuts::SessionGlobalShortcuts(QSettings& settings, DesktopPortal& portal,
                                                MakeBackend makeBackend, QObject* parent)
-    : GlobalShortcuts(parent), m_store(settings) {
-    if (portal.isReady()) {
-        takeBackend(makeBackend());
-        return;
-    }
-    connect(
-        &portal, &DesktopPortal::ready, this,
-        [this, makeBackend = std::move(makeBackend)] { takeBackend(makeBackend()); },
-        Qt::SingleShotConnection);
+    : GlobalShortcuts(parent), m_portal(portal), m_makeBackend(std::move(makeBackend)), m_store(settings) {
+    connect(&m_portal, &DesktopPortal::knowledgeChanged, this, &SessionGlobalShortcuts::followPortal);
+    followPortal();
 }
 
 SessionGlobalShortcuts::~SessionGlobalShortcuts() = default;
+
+void SessionGlobalShortcuts::followPortal() {
+    if (m_backend)
+        return;
+    if (m_portal.knowledge(PortalGlobalShortcuts::interface) == DesktopPortal::Knowledge::known) {
+        disconnect(&m_portal, &DesktopPortal::knowledgeChanged, this, &SessionGlobalShortcuts::followPortal);
+        return takeBackend(m_makeBackend());
+    }
+    for (const auto& [name, definition] : m_definitions)
+        emit problemChanged(name);
+}
 
 void SessionGlobalShortcuts::takeBackend(std::unique_ptr<GlobalShortcuts> backend) {
     m_backend = std::move(backend);
@@ -57,7 +63,12 @@ void SessionGlobalShortcuts::enable(const QString& name) {
 }
 
 std::optional<QString> SessionGlobalShortcuts::problem(const QString& name) const {
-    return m_backend ? m_backend->problem(name) : std::nullopt;
+    if (m_backend)
+        return m_backend->problem(name);
+    if (m_portal.knowledge(PortalGlobalShortcuts::interface) == DesktopPortal::Knowledge::unanswered)
+        return QStringLiteral("The desktop did not answer when Vesk asked about global shortcuts; they are "
+                              "set up once it does.");
+    return std::nullopt;
 }
 
 bool SessionGlobalShortcuts::isActive(const QString& name) const {
@@ -87,4 +98,6 @@ void SessionGlobalShortcuts::setGrabsSuspended(bool suspended) {
 void SessionGlobalShortcuts::retryRefusedGrabs() {
     if (m_backend)
         m_backend->retryRefusedGrabs();
+    else
+        m_portal.askAgain();
 }

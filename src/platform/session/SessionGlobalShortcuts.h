@@ -10,16 +10,17 @@
 class DesktopPortal;
 
 // The shortcuts of a Wayland session while the desktop's portal is still asked what it offers: the
-// combinations are kept in the settings meanwhile, and the backend made once the portal is ready (its
+// combinations are kept in the settings meanwhile, and the backend made once the portal has answered (its
 // global-shortcut portal, or none that works) gets the definitions and actions given so far and serves from
-// then on.
+// then on. A portal slow to answer is said to be so under each shortcut, and asked again when the settings
+// show them.
 class SessionGlobalShortcuts final : public GlobalShortcuts {
     Q_OBJECT
 
 public:
     using MakeBackend = std::function<std::unique_ptr<GlobalShortcuts>()>;
 
-    SessionGlobalShortcuts(QSettings& settings, const DesktopPortal& portal, MakeBackend makeBackend,
+    SessionGlobalShortcuts(QSettings& settings, DesktopPortal& portal, MakeBackend makeBackend,
                            QObject* parent = nullptr);
     ~SessionGlobalShortcuts() override;
 
@@ -41,8 +42,11 @@ private:
         bool enabled = false;
     };
 
+    void followPortal();
     void takeBackend(std::unique_ptr<GlobalShortcuts> backend);
 
+    DesktopPortal& m_portal;
+    MakeBackend m_makeBackend;
     GlobalShortcutStore m_store;
     std::map<QString, Definition> m_definitions;
     std::unique_ptr<GlobalShortcuts> m_backend;

@@ -30,7 +30,7 @@ public:
     // How long after a press without a release it is triggered: some desktops report no release.
     static constexpr std::chrono::milliseconds releaseTimeout{500};
 
-    // `descriptions` are what the desktop shows for each name in its settings; `portal` is ready.
+    // `descriptions` are what the desktop shows for each name in its settings; `portal` has answered.
     PortalGlobalShortcuts(QSettings& settings, const QDBusConnection& bus, const DesktopPortal& portal,
                           Scheduler& scheduler, QHash<QString, QString> descriptions,
                           QObject* parent = nullptr);
