@@ -8,13 +8,17 @@ if ! unshare --mount --propagation private true 2>/dev/null; then
   echo "SKIP: a /tmp of the test's own needs a mount namespace, which only root can make"
   exit 77
 fi
-exec unshare --mount --propagation private bash -c '
+# The program is opened before the fresh /tmp is mounted and run through that descriptor, so it is found
+# also when the build lies under /tmp. These tests need no screen of a given size, so the off-screen
+# display is asked for by name rather than with the screen file of the source folder, which may lie there too.
+exec 3<"$1"
+exec unshare --mount --propagation private env QT_QPA_PLATFORM=offscreen bash -c '
   set -euo pipefail
   mount -t tmpfs none /tmp
-  "$1" --gtest_filter="SingleInstanceTest.*" >/dev/null
+  /proc/self/fd/3 --gtest_filter="SingleInstanceTest.*" >/dev/null
   left=$(ls -A /tmp)
   if [[ -n $left ]]; then
     echo "FAIL: the tests left in /tmp: $left" >&2
     exit 1
   fi
-  echo "1 passed, 0 failed"' - "$1"
+  echo "1 passed, 0 failed"'
