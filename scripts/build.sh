@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds Vesk into build/ (after making sure the packages are there); arguments go to the
-# configuration, e.g. -DVESK_WERROR=ON.
+# Configures Vesk in build/ (after making sure the packages are there) and builds the program alone, or
+# with --all every target, tests and benchmarks too; other arguments go to the configuration, e.g.
+# -DVESK_WERROR=ON.
+#
+#   build.sh [--all] [CONFIGURATION_ARGUMENT...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+targets=(--target vesk)
+if [[ ${1:-} == --all ]]; then
+  targets=()
+  shift
+fi
 "$root/scripts/setup-debian.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$root/build"
+cmake --build "$root/build" "${targets[@]}"

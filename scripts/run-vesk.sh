@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Vesk and starts it with the given files.
+# Builds the program alone (tests and benchmarks are built by run-tests.sh) and starts it with the given files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
