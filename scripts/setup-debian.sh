@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-wayland
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng fonts-dejavu-core fonts-liberation2
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-damage0-dev libxcb-xtest0-dev libx11-dev libx11-xcb-dev libsystemd-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick trayer openbox dbus
   desktop-file-utils shared-mime-info python3 acl attr
   fuse3 sshfs openssh-sftp-server bindfs fusefat dosfstools
