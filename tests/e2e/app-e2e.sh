@@ -11,10 +11,12 @@ start_window_manager
 printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
 printf 'Water plants\n---\n---\n' >"$home/Home.vesk"
 
+step "two files open as tabs"
 # Two files open as tabs of one window; the last one is in front.
 start_vesk "$home/Work.vesk" "$home/Home.vesk"
 wait_for 'visible_window "Home — 1 next"'
 
+step "a typed task reaches its file"
 # A task typed in the front document reaches its file at once.
 focus_window "Home — 1 next"
 xdotool key n
@@ -24,6 +26,7 @@ xdotool key Return
 wait_for 'grep -q "Pay rent" "$home/Home.vesk"'
 cmp -s "$home/Home.vesk" <(printf 'Water plants\n---\nPay rent\n---\n') || fail "unexpected file: $(cat "$home/Home.vesk")"
 
+step "the show-or-hide shortcut"
 # The show-or-hide shortcut hides the windows and brings them back.
 focus_window "Home — 1 next"
 xdotool key ctrl+alt+space
@@ -31,11 +34,13 @@ wait_for '! visible_window "Home — 1 next"'
 xdotool key ctrl+alt+space
 wait_for 'visible_window "Home — 1 next"'
 
+step "a second start hands its file over"
 # A second start hands its file to the running program and leaves.
 printf 'Later\n---\n---\n' >"$home/Other.vesk"
 timeout 10 "$vesk" "$home/Other.vesk" || fail "the second start did not leave"
 wait_for 'visible_window "Other — 1 next"'
 
+step "a restart reopens the files"
 # After quitting, a plain start reopens the files in their tab order, the last one in front.
 focus_window "Other — 1 next"
 xdotool key ctrl+q

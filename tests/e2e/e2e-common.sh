@@ -1,6 +1,7 @@
 # Sourced by the end-to-end scripts that drive the program on the X server they are given (DISPLAY): a
 # private home folder that holds the runtime and settings folders too, the processes started (stopped at
 # exit), and waiting on what the X server shows. The sourcing script sets vesk to the program.
+source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 home=$(mktemp -d)
 chmod 700 "$home"
 export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=xcb
@@ -14,9 +15,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The step the script has reached, said as it starts and named by a failure.
+current_step=
+step() {
+  current_step=$*
+  announce "$current_step"
+}
 # With E2E_SHOT=path.png set, a failure also lists the windows, takes a screenshot and prints the program's log.
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL${current_step:+ [$current_step]}: $*" >&2
   if [[ -n "${E2E_SHOT:-}" ]]; then
     xdotool search --onlyvisible --name . getwindowname %@ >&2 || true
     import -window root "$E2E_SHOT" || true
@@ -24,14 +31,9 @@ fail() {
   fi
   exit 1
 }
-# Polls a condition, for up to 10 seconds unless told otherwise.
-wait_for() {
-  for _ in $(seq $((${2:-10} * 10))); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
+# Waits until a condition holds, for up to 30 seconds unless told otherwise: what comes at once on a quiet
+# machine can take many seconds on a loaded one, and only a failure waits the whole time.
+wait_for() { holds_within "$1" "${2:-30}" || fail "timed out after ${2:-30} s waiting for: $1"; }
 visible_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 start_vesk() {
   "$vesk" "$@" >>"$home/vesk.log" 2>&1 &

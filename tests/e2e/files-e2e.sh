@@ -34,6 +34,7 @@ expect_file() {
 
 start_window_manager
 
+step "an editor's save that keeps a backup"
 # An editor that keeps a backup saves by moving the file to list.vesk~ and writing a new list.vesk, at once or
 # a while later. The list stays on list.vesk, shows the editor's text when its window comes back, and adds to
 # that file; the backup is never written.
@@ -58,6 +59,7 @@ done
 expect_file "$list" $'Email 2\nEmail 0.5\nEmail 0.1\nEmail 0\nCall Ana\n---\nPay rent 2\nPay rent 0.5\nPay rent 0.1\nPay rent 0\nBuy milk\n---' \
   "the new tasks and the editor's saves"
 
+step "a same-size write that puts the time back"
 # A program that writes the same number of bytes in place and puts the modification time back is still seen:
 # the list shows its text when the window comes back and the next task is added to it.
 activate "Editor"
@@ -75,6 +77,7 @@ activate "list — "
 add_task "Water plants" "$list"
 grep -qx "Call Bob" "$list" || fail "the same-size write with its time put back was overwritten: $(cat "$list")"
 
+step "a plain start reopens the list"
 # After quitting, a plain start reopens list.vesk, not the backup.
 activate "list — "
 xdotool key ctrl+q
@@ -85,6 +88,7 @@ activate "list — 5 next"
 add_task "Book flights" "$list"
 [[ "$(cat "$list~")" == "$backup" ]] || fail "the backup changed after the restart"
 
+step "a rename in a file manager"
 # A rename in a file manager that no new file follows: the window takes the new name when it comes back, the
 # next task goes to the renamed file, and the next start reopens it there.
 window=$(xdotool search --onlyvisible --name "list — " | head -1)
@@ -101,6 +105,7 @@ wait "${pids[-1]}" 2>/dev/null || true
 start "$vesk"
 activate "renamed — 5 next"
 
+step "opening a pipe or a huge file"
 # Opening a pipe or a huge file beside what an interrupted save left neither hangs the program nor reads
 # the file: the problem is shown at once, and the open list goes on taking tasks.
 odd=$home/odd
@@ -119,6 +124,7 @@ for file in "$odd/pipe.vesk" "$odd/huge.vesk"; do
   add_task "Opened $(basename "$file")" "$home/renamed.vesk"
 done
 
+step "a list near the largest size"
 # A list 100 bytes under the largest a task list may be (16 MB, most of it one task's note) takes no task
 # of 100 characters: the file stays as it was, the refusal is shown, and the next start opens the list.
 activate "renamed — "

@@ -42,6 +42,7 @@ start_window_manager
 
 for name in Ana Ben Cat Dan Eve Fay Gus Hal; do printf '%s\n---\n---\n' "Call $name" >"$home/$name.vesk"; done
 
+step "five starts at the same moment"
 # Five starts at the same moment: one of them runs, the other four hand their files to it and leave.
 first=${#pids[@]}
 for name in Ana Ben Cat Dan Eve; do start_vesk "$home/$name.vesk"; done
@@ -56,6 +57,7 @@ xdotool key ctrl+q
 wait_for '[[ $(running "${starts[@]}") -eq 0 ]]'
 stored_open_files Ana Ben Cat Dan Eve || fail "not all five files were open: $(cat "$home/vesk.log")"
 
+step "lock files that name no running program"
 # A lock file that names no running program does not stop a start, whatever it holds: nothing (a crash
 # right after it was made), no lock's text, or a process number now used by another program.
 sleep 60 &
@@ -73,6 +75,7 @@ for text in "${lock_texts[@]}"; do
   stop "$instance"
 done
 
+step "a recovery copy cut short"
 # What a recovery copy being written when its program was killed left goes at the next start.
 recovery=$home/.local/state/Vesk/recovery
 mkdir -p "$recovery"
@@ -83,6 +86,7 @@ wait_for 'shows_window "$instance"'
 [[ ! -e $recovery/0123.recovery.partial ]] || fail "the start left a recovery copy cut short"
 stop "$instance"
 
+step "a long runtime folder"
 # A runtime folder longer than a socket address may be still lets later starts reach the program.
 long=$home/$(printf 'r%.0s' {1..120})
 mkdir -m 700 "$long"
@@ -94,6 +98,7 @@ XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Fay.vesk" ||
 wait_for 'visible_window "Fay — 1 next"'
 stop "$instance"
 
+step "another user's runtime folder and socket"
 if make_second_user; then
   # Another user who made the runtime folder, lock and socket for this user in the shared temporary
   # folder gets nothing: without a runtime folder of its own, the program keeps them in a private one.
@@ -129,6 +134,7 @@ if make_second_user; then
   stop "$impostor"
 fi
 
+step "a start after the program was killed"
 # A program killed outright leaves its socket and lock file behind; the next start runs all the same and
 # answers the start after it.
 start_vesk "$home/Fay.vesk"
@@ -142,6 +148,7 @@ wait_for 'visible_window "Gus — 1 next"'
 timeout 20 "$vesk" "$home/Hal.vesk" || fail "the start after the restart did not leave"
 wait_for 'visible_window "Hal — 1 next"'
 
+step "a start during a flood of connections"
 # A start while something holds a thousand idle connections to the program still reaches it.
 printf 'Later\n---\n---\n' >"$home/Ivy.vesk"
 python3 - "$socket" "$home/flood-ready" <<'EOF' &

@@ -9,6 +9,7 @@
 # With VESK_E2E_SHOTS set to a folder, a failed step leaves a screenshot there, named after the step.
 set -uo pipefail
 vesk=$1
+source "$(dirname "$0")/progress.sh"
 home=$(mktemp -d)
 chmod 700 "$home"
 export HOME=$home QT_QPA_PLATFORM=xcb
@@ -41,22 +42,15 @@ fail() {
   fi
   exit 1
 }
-# Polls a condition for up to $2 seconds (5 unless given); false when it never held. The condition is
-# evaluated here, so it names the caller's variables, never positional parameters.
-wait_for() {
-  local tries=$((${2:-5} * 10))
-  for _ in $(seq "$tries"); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# Polls a condition for up to $2 seconds (15 unless given: room for a loaded machine, which only a failure
+# waits out); false when it never held.
+wait_for() { holds_within "$1" "${2:-15}"; }
 # The file holds these lines, blank lines aside: an empty section may leave one.
 holds() { [[ "$(grep -v '^$' "$1")" == "$2" ]]; }
 # Waits until the file holds the text; fails with both texts when it does not.
 expect_file() {
   local file=$1 text=$2 why=$3
-  wait_for 'holds "$file" "$text"' "${4:-5}" ||
+  wait_for 'holds "$file" "$text"' "${4:-15}" ||
     fail "$why"$'\n--- expected:\n'"$text"$'\n--- found:\n'"$(cat "$file")"
 }
 visible_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
@@ -84,6 +78,7 @@ passed=()
 failed=()
 run_step() {
   step=$1
+  announce "$step"
   profile=$home/$step
   mkdir -m 700 "$profile"
   (

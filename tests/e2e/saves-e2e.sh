@@ -23,6 +23,7 @@ start_window_manager
 mounts=()
 trap 'for mounted in "${mounts[@]}"; do umount --lazy "$mounted"; done; cleanup' EXIT
 
+step "a hard link, an extended attribute and an access control list"
 # A list with a second hard link, a note another program left in an extended attribute, and an access
 # control list: a save reaches both links and keeps the note and the list.
 list=$home/list.vesk
@@ -38,6 +39,7 @@ cmp -s "$list" "$home/linked.vesk" || fail "the second link kept the old text: $
 [[ "$(getfattr --only-values -n user.origin "$list" 2>/dev/null)" == phone ]] || fail "the extended attribute was lost"
 [[ "$(getfacl --omit-header "$list")" == "$access_before" ]] || fail "the access control list changed: $(getfacl "$list")"
 
+step "a file mounted on its own"
 # A file mounted on its own cannot be renamed over: every save writes it in place and leaves no copy beside it.
 if [[ $(id -u) -eq 0 ]]; then
   mkdir "$home/shared"

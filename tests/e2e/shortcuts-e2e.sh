@@ -38,6 +38,7 @@ printf 'Call Ana\n---\n---\n' >"$home/Work.vesk"
 start_vesk "$home/Work.vesk"
 wait_for 'visible_window "Work — 1 next"'
 
+step "recording a combination openbox holds"
 # Recording Super+D, which openbox holds: the sentence under the field is shown whole, and so is the refusal
 # of a combination the other shortcut uses.
 focus_window "Work — 1 next"
@@ -54,6 +55,7 @@ wait_for 'grep -q "togglePanel: .*+D is already used" "$home/vesk.log"'
 sleep 0.5
 expect_shown Settings held-by-another "Super+D is already used by another program." "Choose another shortcut."
 
+step "started again while openbox holds it"
 # Started again while openbox holds it, the keyboard controls say the shortcut is not active, and why.
 xdotool key Escape
 focus_window "Work — 1 next"

@@ -1,35 +1,32 @@
 #!/usr/bin/env bash
 # Drives the real program on the X server it is given (DISPLAY, 1920 x 1080), under a window manager, with a
-# private home folder: the command line's own options, windows brought back from minimised by every way of
-# showing them, the small windows refusing to be minimised or maximised, a capture taking the mouse while a
-# modal window of the program is open, and a window at a larger scale kept inside the screen without losing
-# the size stored at the normal one.
+# private home folder, through one of these parts, each a test of its own:
+#   command-line         the command line's own options
+#   minimised-windows    windows brought back from minimised by every way of showing them
+#   small-windows        the small windows refusing to be minimised or maximised
+#   capture-while-modal  a capture taking the mouse while a modal window of the program is open
+#   larger-scale         a window at a larger scale kept inside the screen without losing the size stored at
+#                        the normal one
+#   taller-than-screen   the keyboard controls, taller than the screen at a larger scale, shrunk to fit it
+#
+#   windows-e2e.sh PART VESK
 set -euo pipefail
-vesk=$1
+part=$1
+vesk=$2
 source "$(dirname "$0")/e2e-common.sh"
 export OMP_THREAD_LIMIT=1
 
-start_window_manager
 visible_names() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort; }
 is_minimised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 is_shown() { ! is_minimised "$1" && xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
 allowed_actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
-# Like wait_for, for 5 seconds, but false instead of failing when the condition never held.
-holds_soon() {
-  for _ in $(seq 50); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# Like wait_for, for 15 seconds, but false instead of failing when the condition never held.
+holds_soon() { holds_within "$1" 15; }
 # Makes the window with this title the active one; a search may meet a window going away, and is tried again.
 focus() {
-  wait_for "visible_window \"$1\""
-  for _ in 1 2 3; do
-    focus_window "$1" 2>/dev/null && return 0
-    sleep 0.5
-  done
-  fail "could not activate \"$1\""
+  local title=$1
+  wait_for 'visible_window "$title"'
+  holds_within 'focus_window "$title" 2>/dev/null' 5 || fail "could not activate \"$title\""
 }
 # Starts the program and remembers it, to wait for it when it quits from its window with a title.
 start_program() {
@@ -42,65 +39,71 @@ quit_from() {
   timeout 10 tail --pid="$program" -f /dev/null || fail "the program did not quit"
 }
 
-# MARK: - The command line
+command_line() {
+  step "--help and --version leave at once"
+  for option in --help -h; do
+    out=$(timeout 10 "$vesk" "$option") || fail "$option did not leave at once with success"
+    [[ $out == Usage:* ]] || fail "$option printed: $out"
+  done
+  for option in --version -v; do
+    out=$(timeout 10 "$vesk" "$option") || fail "$option did not leave at once with success"
+    [[ $out == "Vesk "* ]] || fail "$option printed: $out"
+  done
+  step "an unknown option gives the usage"
+  status=0
+  timeout 10 "$vesk" --frobnicate >"$home/out" 2>"$home/err" || status=$?
+  [[ $status -eq 2 && ! -s $home/out ]] || fail "an unknown option left with $status and printed: $(cat "$home/out")"
+  grep -q "Usage:" "$home/err" || fail "an unknown option gave no usage: $(cat "$home/err")"
+  visible_window "Vesk" && fail "an option started the program"
 
-for option in --help -h; do
-  out=$(timeout 10 "$vesk" "$option") || fail "$option did not leave at once with success"
-  [[ $out == Usage:* ]] || fail "$option printed: $out"
-done
-for option in --version -v; do
-  out=$(timeout 10 "$vesk" "$option") || fail "$option did not leave at once with success"
-  [[ $out == "Vesk "* ]] || fail "$option printed: $out"
-done
-status=0
-timeout 10 "$vesk" --frobnicate >"$home/out" 2>"$home/err" || status=$?
-[[ $status -eq 2 && ! -s $home/out ]] || fail "an unknown option left with $status and printed: $(cat "$home/out")"
-grep -q "Usage:" "$home/err" || fail "an unknown option gave no usage: $(cat "$home/err")"
-visible_window "Vesk" && fail "an option started the program"
-
-printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
-printf 'Water plants\n---\n---\n' >"$home/-dash.vesk"
-start_program "$home/Work.vesk"
-wait_for 'visible_window "Work — 1 next"'
-before=$(visible_names)
-timeout 10 "$vesk" --help >/dev/null || fail "--help did not leave while the program runs"
-sleep 1
-[[ $(visible_names) == "$before" ]] || fail "--help reached the running program: $(visible_names)"
-# After "--", a file whose name starts with a dash is a file.
-(cd "$home" && timeout 10 "$vesk" -- -dash.vesk) || fail "the start with -- did not leave"
-wait_for 'visible_window "dash — 1 next"'
-
-# MARK: - Minimised windows come back
-
-trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-pids+=($!)
-# The tray icon docks once the program sees the tray appear, which a loaded machine can take a while to tell it.
-wait_for 'xwininfo -root -tree | grep -q "\"Vesk\": (\"vesk\" \"Vesk\")"' 30
-tray_icon_center() {
-  xwininfo -root -tree | awk '/"Vesk": \("vesk" "Vesk"\)/ {
-    split($(NF-1), size, "[x+]"); split($NF, at, "+"); print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit }'
+  step "--help beside a running program"
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  printf 'Water plants\n---\n---\n' >"$home/-dash.vesk"
+  start_program "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  before=$(visible_names)
+  timeout 10 "$vesk" --help >/dev/null || fail "--help did not leave while the program runs"
+  sleep 1
+  [[ $(visible_names) == "$before" ]] || fail "--help reached the running program: $(visible_names)"
+  step "a file named with a dash after --"
+  (cd "$home" && timeout 10 "$vesk" -- -dash.vesk) || fail "the start with -- did not leave"
+  wait_for 'visible_window "dash — 1 next"'
 }
-printf 'Later\n---\n---\n' >"$home/Other.vesk"
-window=$(xdotool search --onlyvisible --name "1 next" | awk 'NR == 1')
-roads=("the show-or-hide shortcut" "a click on the tray icon" "a second start" "a second start with its file"
-  "a second start with another file")
-for road in "${roads[@]}"; do
-  xdotool windowminimize "$window"
-  wait_for 'is_minimised "$window"'
-  case $road in
-    "the show-or-hide shortcut") xdotool key ctrl+alt+space ;;
-    "a click on the tray icon") read -r x y < <(tray_icon_center) && xdotool mousemove "$x" "$y" click 1 ;;
-    "a second start") timeout 10 "$vesk" ;;
-    "a second start with its file") timeout 10 "$vesk" "$home/Work.vesk" ;;
-    "a second start with another file") timeout 10 "$vesk" "$home/Other.vesk" ;;
-  esac
-  holds_soon 'is_shown "$window"' ||
-    fail "the minimised window stayed minimised after $road: $(xprop -id "$window" _NET_WM_STATE WM_STATE)"
-done
-wait_for 'visible_window "Other — 1 next"'
-quit_from "Other — 1 next"
 
-# MARK: - Small windows cannot be minimised or maximised
+minimised_windows() {
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  printf 'Later\n---\n---\n' >"$home/Other.vesk"
+  start_program "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  step "the tray icon docks"
+  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  pids+=($!)
+  # The tray icon docks once the program sees the tray appear, which a loaded machine can take a while to tell it.
+  wait_for 'xwininfo -root -tree | grep -q "\"Vesk\": (\"vesk\" \"Vesk\")"' 30
+  tray_icon_center() {
+    xwininfo -root -tree | awk '/"Vesk": \("vesk" "Vesk"\)/ {
+      split($(NF-1), size, "[x+]"); split($NF, at, "+"); print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit }'
+  }
+  window=$(xdotool search --onlyvisible --name "1 next" | awk 'NR == 1')
+  roads=("the show-or-hide shortcut" "a click on the tray icon" "a second start" "a second start with its file"
+    "a second start with another file")
+  for road in "${roads[@]}"; do
+    step "the minimised window comes back after $road"
+    xdotool windowminimize "$window"
+    wait_for 'is_minimised "$window"'
+    case $road in
+      "the show-or-hide shortcut") xdotool key ctrl+alt+space ;;
+      "a click on the tray icon") read -r x y < <(tray_icon_center) && xdotool mousemove "$x" "$y" click 1 ;;
+      "a second start") timeout 10 "$vesk" ;;
+      "a second start with its file") timeout 10 "$vesk" "$home/Work.vesk" ;;
+      "a second start with another file") timeout 10 "$vesk" "$home/Other.vesk" ;;
+    esac
+    holds_soon 'is_shown "$window"' ||
+      fail "the minimised window stayed minimised after $road: $(xprop -id "$window" _NET_WM_STATE WM_STATE)"
+  done
+  wait_for 'visible_window "Other — 1 next"'
+  quit_from "Other — 1 next"
+}
 
 # The window manager offers no maximising, and a minimised one comes straight back.
 stays_as_it_is() {
@@ -112,36 +115,38 @@ stays_as_it_is() {
   sleep 1
   holds_soon 'is_shown "$window"' || fail "\"$title\" stayed minimised"
 }
-rm -f "$home/.config/Vesk/Vesk.conf"
-start_program
-stays_as_it_is "Welcome to Vesk"
-timeout 10 "$vesk" "$home/Work.vesk"
-wait_for 'visible_window "Work — 1 next"'
-focus "Work — 1 next"
-xdotool key question
-stays_as_it_is "Keyboard Controls"
-quit_from "Work — 1 next"
+small_windows() {
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  step "the welcome window"
+  start_program
+  stays_as_it_is "Welcome to Vesk"
+  step "the keyboard controls"
+  timeout 10 "$vesk" "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  focus "Work — 1 next"
+  xdotool key question
+  stays_as_it_is "Keyboard Controls"
+  quit_from "Work — 1 next"
+}
 
-# MARK: - A capture while a modal window of the program is open takes the mouse
-
-printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
-start_program "$home/Work.vesk"
-focus "Work — 1 next"
-xdotool key ctrl+o
-wait_for 'visible_window "^Open"'
-xmessage -geometry +700+300 -title "Another program" "Bake a cake" &
-pids+=($!)
-focus "Another program"
-xdotool key ctrl+alt+s
-wait_for 'visible_window "Vesk Screen Selection"'
-xdotool mousemove 690 290 mousedown 1 mousemove 800 320 mousemove 1000 360 mouseup 1
-holds_soon '! visible_window "Vesk Screen Selection"' ||
-  fail "the capture overlay took no mouse while the Open dialog was open"
-# What the capture found (a task, or an alert on a busy machine) is not this step's concern.
-kill "$program"
-wait "$program" 2>/dev/null || true
-
-# MARK: - A larger scale keeps the window inside the screen and the stored frame for later
+capture_while_modal() {
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  step "the Open dialog is shown"
+  start_program "$home/Work.vesk"
+  focus "Work — 1 next"
+  xdotool key ctrl+o
+  wait_for 'visible_window "^Open"'
+  step "a capture over another program's window"
+  xmessage -geometry +700+300 -title "Another program" "Bake a cake" &
+  pids+=($!)
+  focus "Another program"
+  xdotool key ctrl+alt+s
+  wait_for 'visible_window "Vesk Screen Selection"'
+  xdotool mousemove 690 290 mousedown 1 mousemove 800 320 mousemove 1000 360 mouseup 1
+  holds_soon '! visible_window "Vesk Screen Selection"' ||
+    fail "the capture overlay took no mouse while the Open dialog was open"
+  # What the capture found (a task, or an alert on a busy machine) is not this part's concern.
+}
 
 stored_frame() { grep '^VeskPanel=' "$home/.config/Vesk/Vesk.conf"; }
 # The frame, title bar included, as left, top, right and bottom on the screen.
@@ -162,34 +167,51 @@ expect_on_screen() {
   ((left >= 0 && top >= 0 && right <= 1920 && bottom <= 1080)) ||
     fail "$2 at $left,$top to $right,$bottom, outside the 1920 x 1080 screen"
 }
-start_program "$home/Work.vesk"
-wait_for 'visible_window "Work — 1 next"'
-sleep 1
-quit_from "Work — 1 next"
-frame=$(stored_frame)
-QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
-wait_for 'visible_window "Work — 1 next"'
-sleep 1
-expect_on_screen "Work — 1 next" "at twice the scale the window is"
-quit_from "Work — 1 next"
-[[ $(stored_frame) == "$frame" ]] || fail "the stored frame changed at twice the scale"
-start_program "$home/Work.vesk"
-wait_for 'visible_window "Work — 1 next"'
-size=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "Work — 1 next" | awk 'NR == 1')" | awk '/Geometry/ {print $2}')
-[[ $size == 490x610 ]] || fail "back at the normal scale the window is $size, not the stored 490x610"
-quit_from "Work — 1 next"
+
+larger_scale() {
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  step "the frame stored at the normal scale"
+  start_program "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  sleep 1
+  quit_from "Work — 1 next"
+  frame=$(stored_frame)
+  step "at twice the scale"
+  QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  sleep 1
+  expect_on_screen "Work — 1 next" "at twice the scale the window is"
+  quit_from "Work — 1 next"
+  [[ $(stored_frame) == "$frame" ]] || fail "the stored frame changed at twice the scale"
+  step "back at the normal scale"
+  start_program "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  size=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "Work — 1 next" | awk 'NR == 1')" | awk '/Geometry/ {print $2}')
+  [[ $size == 490x610 ]] || fail "back at the normal scale the window is $size, not the stored 490x610"
+  quit_from "Work — 1 next"
+}
 
 # The keyboard controls, taller than the screen at twice the scale, are shrunk to fit it, title bar included,
 # however late the window manager tells the size of its frame: at their first showing in a new program.
-for round in 1 2 3 4 5 6; do
-  rm -f "$home/.config/Vesk/Vesk.conf"
-  QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
-  focus "Work — 1 next"
-  xdotool key question
-  wait_for 'visible_window "Keyboard Controls"'
-  sleep 1
-  expect_on_screen "Keyboard Controls" "in round $round the keyboard controls are"
-  quit_from "Work — 1 next"
-done
+taller_than_screen() {
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  for round in 1 2 3 4 5 6; do
+    step "round $round"
+    rm -f "$home/.config/Vesk/Vesk.conf"
+    QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
+    focus "Work — 1 next"
+    xdotool key question
+    wait_for 'visible_window "Keyboard Controls"'
+    sleep 1
+    expect_on_screen "Keyboard Controls" "in round $round the keyboard controls are"
+    quit_from "Work — 1 next"
+  done
+}
 
+case $part in
+  command-line | minimised-windows | small-windows | capture-while-modal | larger-scale | taller-than-screen) ;;
+  *) echo "unknown part: $part" >&2; exit 2 ;;
+esac
+start_window_manager
+"${part//-/_}"
 echo "1 passed, 0 failed"

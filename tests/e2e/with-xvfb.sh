@@ -37,14 +37,8 @@ Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" 2
 server=$!
 
 # The display number is written once the server is ready; give up when it dies or takes over 10 s.
-for _ in $(seq 200); do
-  [[ -s "$work/display" ]] && break
-  if ! kill -0 "$server" 2>/dev/null; then
-    cat "$work/server.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+source "$(dirname "$0")/progress.sh"
+holds_within '[[ -s "$work/display" ]] || ! kill -0 "$server" 2>/dev/null' 10 || true
 if [[ ! -s "$work/display" ]]; then
   echo "Xvfb did not start" >&2
   cat "$work/server.log" >&2
