@@ -202,9 +202,6 @@ wait_for screenshot_portal 30
 portal=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
   org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.portal.Desktop | awk '{print $2}')
 
-./text-line-window "Call the plumber at noon" >text.log 2>&1 &
-wait_for '[[ -n $(window "Text line") ]]'
-
 # The program starts while the portal is stopped, as a portal still starting on a busy login: Edit ▸
 # Settings… says that the desktop did not answer, then, once the portal runs and answers the question it
 # was left with, what it offers.
@@ -219,6 +216,11 @@ kill -CONT "$portal"
 wait_for 'settings_say "this desktop offers no global-shortcut portal"' 20
 swaymsg '[title="^Settings"] kill' >/dev/null
 wait_for '[[ -z $(window "Settings — Vesk") ]]'
+
+# Started once the portal runs: a Qt program may ask the portal while it starts, and would be drawn at its
+# first size while the portal is stopped.
+./text-line-window "Call the plumber at noon" >text.log 2>&1 &
+wait_for '[[ -n $(window "Text line") ]]'
 
 pointer move 640 400
 sleep 0.5
