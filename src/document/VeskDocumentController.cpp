@@ -77,8 +77,9 @@ VeskDocumentController::VeskDocumentController(const Services& services,
 
 VeskDocumentController::~VeskDocumentController() = default;
 
-void VeskDocumentController::transition(SyncState state) {
+void VeskDocumentController::transition(SyncState state, const QString& blockedReason) {
     m_syncState = state;
+    m_blockedReason = blocksEditing(state) ? blockedReason : QString();
     m_sessionController.setEditingBlocked(blocksEditing(state));
     emit changed();
 }

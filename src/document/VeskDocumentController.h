@@ -70,6 +70,8 @@ public:
     const std::optional<QString>& selectedFileURL() const { return m_selectedFileURL; }
     SystemColor documentColor() const { return m_documentColor; }
     SyncState syncState() const { return m_syncState; }
+    // What happened to the file, in the words of the alert that blocked editing; empty while not blocked.
+    const QString& blockedReason() const { return m_blockedReason; }
     bool hasCurrentFile() const { return m_selectedFileURL.has_value(); }
 
     bool canCreateNewItem() const;
@@ -132,7 +134,7 @@ private:
     FileState currentFileState(const QString& path) const;
     bool isAsLastPersisted(const FileAttributes& attributes) const;
     void presentErrorAlert(const QString& message);
-    void transition(SyncState state);
+    void transition(SyncState state, const QString& blockedReason = {});
     void setFileURL(const QString& path);
 
     // Outside changes.
@@ -164,6 +166,7 @@ private:
     std::optional<QString> m_selectedFileURL;
     SystemColor m_documentColor = SystemColor::blue;
     SyncState m_syncState = SyncState::inSync;
+    QString m_blockedReason;
     std::optional<QString> m_activeSecurityScopedURL;
     std::unique_ptr<PresentedFileObserver> m_fileObserver;
     // The session's lists and the file's bytes as the last save or load left them. The tasks are compared

@@ -117,7 +117,7 @@ void VeskDocumentController::resolveExternalChangesIfNeeded() {
             return;
         }
         if (hasLocalSessionDivergence()) {
-            transition(SyncState::externallyModifiedConflicted);
+            transition(SyncState::externallyModifiedConflicted, conflictText);
             presentConflictAlertIfNeeded(std::nullopt);
             return;
         }
@@ -140,17 +140,17 @@ void VeskDocumentController::handleSaveFailure(const UserFacingError& error) {
         return presentErrorAlert(error.description());
     const auto* access = dynamic_cast<const FileAccessError*>(&error);
     if (access && access->errorCase() == FileAccessError::Case::conflict) {
-        transition(SyncState::externallyModifiedConflicted);
+        transition(SyncState::externallyModifiedConflicted, error.description());
         presentConflictAlertIfNeeded(error.description());
         return;
     }
     const bool unwritable = access && access->errorCase() == FileAccessError::Case::unwritable;
-    transition(unwritable ? SyncState::unwritable : SyncState::unavailable);
+    transition(unwritable ? SyncState::unwritable : SyncState::unavailable, error.description());
     presentUnavailableAlertIfNeeded(error.description());
 }
 
 void VeskDocumentController::handleExternalResolutionFailure(const UserFacingError& error) {
-    transition(SyncState::unavailable);
+    transition(SyncState::unavailable, error.description());
     presentUnavailableAlertIfNeeded(error.description());
 }
 
@@ -232,7 +232,7 @@ void VeskDocumentController::reloadFromDiskDiscardingCurrentSession() {
         loadSession(snapshot.document);
         applyPersistedSnapshot(snapshot.bytes, path);
     } catch (const UserFacingError& error) {
-        transition(SyncState::unavailable);
+        transition(SyncState::unavailable, error.description());
         presentErrorAlert(error.description());
     }
 }

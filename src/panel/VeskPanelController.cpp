@@ -265,8 +265,12 @@ void VeskPanelController::windowDidResignKey() {
 void VeskPanelController::refreshToolbarState() {
     if (!m_panel)
         return;
-    m_panel->fileMismatchBar()->setVisible(
-        VeskDocumentController::blocksEditing(m_documentController.syncState()));
+    const auto state = m_documentController.syncState();
+    FileMismatchBar* bar = m_panel->fileMismatchBar();
+    // Only a file changed outside is there to be read again: a gone, unreadable or unwritable one is not.
+    bar->setProblem(m_documentController.blockedReason(),
+                    state == VeskDocumentController::SyncState::externallyModifiedConflicted);
+    bar->setVisible(VeskDocumentController::blocksEditing(state));
     QLineEdit* field = m_panel->searchField();
     const QString& query = m_documentController.sessionController().filterQuery();
     if (!field->hasFocus() && field->text() != query)

@@ -9,6 +9,7 @@
 #include "support/TestDesktop.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -111,6 +112,62 @@ TEST_F(DocumentRegistryTest, AListThatNoLongerMatchesItsFileShowsItAndAsksBefore
     group->close();
     EXPECT_TRUE(context.documentController.isNull()) << "saved: it closes without asking";
     EXPECT_EQ(alerts.shown.size(), asked);
+}
+
+// The line says what happened to the file in the words of the alert, and offers reloading only where the
+// file is there to be read again.
+TEST_F(DocumentRegistryTest, TheReadOnlyLineSaysWhatHappenedAndOffersWhatCanWork) {
+    // What another program does to the file, then what the person does in the window.
+    using Road = std::function<void(const QString& path, VeskDocumentController& document)>;
+    const auto addATask = [](VeskDocumentController& document) {
+        document.sessionController().beginAddingNewItem("Buy bread");
+        document.sessionController().addItemFromInput();
+    };
+    struct Case {
+        const char* happened;
+        Road road;
+        QString reason;
+        bool offersReload;
+    };
+    const QList<Case> cases = {
+        {"changed outside, then a task added",
+         [&](const QString& path, VeskDocumentController& document) {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+             file.write("A\nOutside\n---\n---\n");
+             file.close();
+             addATask(document);
+         },
+         "This file changed outside Vesk, and Vesk won’t overwrite those external changes.", true},
+        {"deleted, then the window made key",
+         [](const QString& path, VeskDocumentController& document) {
+             QFile::remove(path);
+             document.handleSafeSyncPoint();
+         },
+         "“deleted.vesk” couldn’t be read. No such file or directory.", false},
+        {"made unwritable, then a task added",
+         [&](const QString& path, VeskDocumentController& document) {
+             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+             addATask(document);
+         },
+         "You don’t have permission to save this file anymore.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.happened);
+        const QString name = QString(c.happened).section(',', 0, 0).replace(' ', '-') + ".vesk";
+        const DocumentContext context = open(name);
+        VeskDocumentController& document = *context.documentController;
+        DocumentWindow* page = context.panelController->panel();
+        FileMismatchBar* bar = page->fileMismatchBar();
+        c.road(folder.filePath(name), document);
+        ASSERT_TRUE(VeskDocumentController::blocksEditing(document.syncState()));
+        EXPECT_TRUE(bar->isVisibleTo(page));
+        EXPECT_TRUE(bar->messageLabel()->text().startsWith(c.reason))
+            << bar->messageLabel()->text().toStdString();
+        EXPECT_EQ(bar->reloadButton()->isVisibleTo(page), c.offersReload);
+        EXPECT_TRUE(bar->saveToNewFileButton()->isVisibleTo(page));
+        registry->close(document.id());
+    }
 }
 
 } // namespace
