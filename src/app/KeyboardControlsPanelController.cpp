@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,21 +42,6 @@ protected:
             return;
         }
         SmallWindow::keyPressEvent(event);
-    }
-};
-
-// Asks for the whole height of its content at the panel's width, where a plain scroll area would ask for a
-// few dozen lines at most: the panel opens with every row in view, and scrolls only on a smaller screen. The
-// scroll area never lets the content be shorter than its minimum, so neither does the request; and it is
-// measured beside a scroll bar, so that a bar shown while the panel was still small goes away again.
-class ContentSizedScrollArea final : public QScrollArea {
-public:
-    QSize sizeHint() const override {
-        const QWidget* content = widget();
-        const int width = std::max(panelSize.width(), content->minimumSizeHint().width());
-        const int textWidth = width - verticalScrollBar()->sizeHint().width();
-        const int height = std::max(content->minimumSizeHint().height(), content->heightForWidth(textWidth));
-        return QSize(width, height) + QSize(2 * frameWidth(), 2 * frameWidth());
     }
 };
 
@@ -133,7 +117,8 @@ QWidget* makeKeyboardControlsView(const QList<KeyboardControlsPanelController::S
         layout->addLayout(block);
     }
     layout->addStretch();
-    auto* scroll = new ContentSizedScrollArea;
+    // The panel keeps its size on any screen; what is taller than it is a scroll away.
+    auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
@@ -194,8 +179,7 @@ void KeyboardControlsPanelController::showPanel() {
     if (!m_panel)
         makePanel();
     refreshContent();
-    // As large as the content asks, as far as the screen allows.
-    m_panel->present(m_panel->sizeHint().expandedTo(panelSize));
+    m_panel->present(panelSize);
 }
 
 #include "KeyboardControlsPanelController.moc"

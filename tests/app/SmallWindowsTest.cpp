@@ -124,23 +124,19 @@ TEST_F(ShellCommandsTest, ThePanelShowsTheCurrentShortcutsAndShiftQuestionMarkHi
     controller.reset(); // before the shortcuts it reads
 }
 
-// As tall as its rows ask, as far as the screen allows; on a screen too short for them the rest is a scroll
-// away.
-TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensAsTallAsItsRowsAsFarAsTheScreenAllows) {
+// The panel keeps its 420 by 550 whatever the rows ask, so it fits any screen of 800 pixels or more with its
+// title bar; the rows below the fold are a scroll away, the last one included.
+TEST_F(ShellCommandsTest, TheKeyboardControlsPanelKeepsItsSizeAndScrollsToEveryRow) {
     AppController& app = start();
     app.toggleKeyboardControls();
     QWidget* panel = app.keyboardControlsPanelController().panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->size(), QSize(420, 550));
     const auto* scroll = panel->findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
     const QWidget* content = scroll->widget();
-    EXPECT_GE(panel->sizeHint().height(), content->heightForWidth(panel->sizeHint().width()));
-    // The screen's height less the window's frame: the title bar stays on the screen too.
-    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height() -
-                             (panel->frameGeometry().height() - panel->height());
-    EXPECT_EQ(panel->height(), std::min(panel->sizeHint().height(), screenHeight));
     QScrollBar* bar = scroll->verticalScrollBar();
-    EXPECT_EQ(bar->maximum() > 0, panel->sizeHint().height() > screenHeight);
+    ASSERT_GT(bar->maximum(), 0) << "every key listed is taller than the panel";
     const QList<QLabel*> labels = content->findChildren<QLabel*>();
     const auto isShown = [scroll](const QLabel* label) {
         const QRect shown(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
@@ -149,6 +145,9 @@ TEST_F(ShellCommandsTest, TheKeyboardControlsPanelOpensAsTallAsItsRowsAsFarAsThe
     EXPECT_TRUE(isShown(labels.first()));
     bar->setValue(bar->maximum());
     EXPECT_TRUE(isShown(labels.last())) << "the last row is a scroll away";
+    for (const QLabel* label : labels)
+        EXPECT_LE(label->mapTo(content, QPoint(label->width(), 0)).x(), scroll->viewport()->width())
+            << label->text().toStdString() << " runs out of the panel's side";
 }
 
 // MARK: - Settings
