@@ -6,16 +6,69 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QtEndian>
 
 namespace {
 
 const QString frameKey = QStringLiteral("VeskPanel");
 constexpr QSize defaultContentSize(490, 610);
+
+// Tabs of files named alike tell apart by the start and end of their names: each keeps that much of its
+// title however many tabs there are, its middle elided, and the tabs that no longer fit are scrolled to.
+class DocumentTabBar final : public QTabBar {
+protected:
+    QSize minimumTabSizeHint(int index) const override {
+        constexpr int readableCharacters = 12;
+        const QFontMetrics metrics(font());
+        const int textWidth = metrics.horizontalAdvance(tabText(index));
+        const int readableWidth = std::min(textWidth, readableCharacters * metrics.averageCharWidth());
+        QSize size = QTabBar::minimumTabSizeHint(index);
+        size.setWidth(std::max(size.width(), tabSizeHint(index).width() - textWidth + readableWidth));
+        return size;
+    }
+};
+
+// A frame stored by QWidget::saveGeometry(): the size it had, and the frame to restore as if stored on the
+// screen it is restored on. Qt refuses a frame stored on a screen much wider or narrower than that one, and
+// the frame would be lost; restored, it comes inside the screen, shrunk where it must be.
+struct StoredFrame {
+    QByteArray geometry;
+    QSize size;
+};
+
+std::optional<StoredFrame> readStoredFrame(const QByteArray& saved) {
+    constexpr quint32 magic = 0x1D9D0CB;
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 readMagic = 0;
+    quint16 majorVersion = 0;
+    quint16 minorVersion = 0;
+    QRect frame;
+    QRect normal;
+    qint32 screenNumber = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    stream >> readMagic >> majorVersion >> minorVersion >> frame >> normal >> screenNumber >> maximized >>
+        fullScreen;
+    if (stream.status() != QDataStream::Ok || readMagic != magic || !normal.isValid())
+        return std::nullopt;
+    StoredFrame stored{saved, normal.size()};
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* screen = screens.value(screenNumber < screens.size() ? screenNumber : 0, nullptr);
+    const auto widthAt = qsizetype(stream.device()->pos());
+    if (majorVersion > 1 && screen && stored.geometry.size() >= widthAt + qsizetype(sizeof(qint32))) {
+        char width[sizeof(qint32)];
+        qToBigEndian<qint32>(screen->geometry().width(), width);
+        stored.geometry.replace(widthAt, sizeof(qint32), QByteArray(width, sizeof(qint32)));
+    }
+    return stored;
+}
 
 // Groups from the most recently active to the least.
 QList<TabGroupWindow*>& groupsByActivation() {
@@ -26,7 +79,7 @@ QList<TabGroupWindow*>& groupsByActivation() {
 } // namespace
 
 TabGroupWindow::TabGroupWindow(QSettings& settings)
-    : m_settings(settings), m_tabBar(new QTabBar), m_stack(new QStackedWidget),
+    : m_settings(settings), m_tabBar(new DocumentTabBar), m_stack(new QStackedWidget),
       m_placement(new AvailableAreaPlacement(this)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* central = new QWidget(this);
@@ -38,6 +91,7 @@ TabGroupWindow::TabGroupWindow(QSettings& settings)
     m_tabBar->setDocumentMode(true);
     m_tabBar->setExpanding(true);
     m_tabBar->setElideMode(Qt::ElideMiddle);
+    m_tabBar->setUsesScrollButtons(true);
     m_tabBar->setSelectionBehaviorOnRemove(QTabBar::SelectLeftTab);
     layout->addWidget(m_tabBar);
     layout->addWidget(m_stack, 1);
@@ -58,13 +112,16 @@ TabGroupWindow::TabGroupWindow(QSettings& settings)
             emit m_pages[index]->closeRequested();
     });
 
-    m_didRestoreSavedFrame = restoreGeometry(m_settings.value(frameKey).toByteArray());
+    const std::optional<StoredFrame> stored = readStoredFrame(m_settings.value(frameKey).toByteArray());
+    m_didRestoreSavedFrame = stored && restoreGeometry(stored->geometry);
     if (!m_didRestoreSavedFrame) {
         resize(defaultContentSize);
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }
-    m_placement->setPreferredSize(size());
+    // The stored size, not what Qt made of it for this screen: shrunk to fit here, it is kept for a larger
+    // one.
+    m_placement->setPreferredSize(m_didRestoreSavedFrame ? stored->size : size());
     if (!m_didRestoreSavedFrame)
         m_placement->setMinimumSize(defaultContentSize);
     groupsByActivation().append(this);

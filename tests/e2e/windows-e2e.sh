@@ -3,11 +3,13 @@
 # private home folder, through one of these parts, each a test of its own:
 #   command-line         the command line's own options
 #   minimised-windows    windows brought back from minimised by every way of showing them
-#   small-windows        the small windows refusing to be minimised or maximised
+#   small-windows        the small windows refusing to be minimised or maximised, the keyboard controls at their
+#                        own size
 #   capture-while-modal  a capture taking the mouse while a modal window of the program is open
 #   larger-scale         a window at a larger scale kept inside the screen without losing the size stored at
 #                        the normal one
 #   taller-than-screen   the keyboard controls, taller than the screen at a larger scale, shrunk to fit it
+#   wider-stored-frame   a frame stored on a much wider screen shrunk into this one and kept for the wider one
 #
 #   windows-e2e.sh PART VESK
 set -euo pipefail
@@ -20,6 +22,10 @@ visible_names() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/
 is_minimised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 is_shown() { ! is_minimised "$1" && xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
 allowed_actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+window_size() {
+  xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "$1" | awk 'NR == 1')" |
+    awk '/Geometry/ {print $2}'
+}
 # Like wait_for, for 15 seconds, but false instead of failing when the condition never held.
 holds_soon() { holds_within "$1" 15; }
 # Makes the window with this title the active one; a search may meet a window going away, and is tried again.
@@ -126,6 +132,9 @@ small_windows() {
   focus "Work — 1 next"
   xdotool key question
   stays_as_it_is "Keyboard Controls"
+  # Every key listed, they keep their size, which fits a screen of 800 px with its title bar; the list scrolls.
+  [[ $(window_size "Keyboard Controls") == 420x550 ]] ||
+    fail "the keyboard controls are $(window_size "Keyboard Controls"), not 420x550"
   quit_from "Work — 1 next"
 }
 
@@ -186,7 +195,7 @@ larger_scale() {
   step "back at the normal scale"
   start_program "$home/Work.vesk"
   wait_for 'visible_window "Work — 1 next"'
-  size=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "Work — 1 next" | awk 'NR == 1')" | awk '/Geometry/ {print $2}')
+  size=$(window_size "Work — 1 next")
   [[ $size == 490x610 ]] || fail "back at the normal scale the window is $size, not the stored 490x610"
   quit_from "Work — 1 next"
 }
@@ -208,8 +217,41 @@ taller_than_screen() {
   done
 }
 
+# A frame stored on a screen much wider than the next one (here the same screen at twice the scale, 960 x 540
+# to Qt) is shrunk into it for that start, and stays stored for the wider screen until the person resizes the
+# window.
+wider_stored_frame() {
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  step "a large frame stored at the normal scale"
+  start_program "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  xdotool windowsize "$(xdotool search --onlyvisible --name "Work — 1 next" | awk 'NR == 1')" 1500 1000
+  wait_for '[[ $(window_size "Work — 1 next") == 1500x1000 ]]'
+  wait_for '[[ $(stored_frame) == *VeskPanel=* ]]'
+  quit_from "Work — 1 next"
+  frame=$(stored_frame)
+  step "at twice the scale"
+  QT_SCALE_FACTOR=2 start_program "$home/Work.vesk"
+  wait_for 'visible_window "Work — 1 next"'
+  # Shrunk into the screen, not left at the size of a window without a stored frame (980 x 1220 here).
+  shrunk_into_screen() {
+    local width height
+    read -r width height < <(window_size "Work — 1 next" | tr x ' ')
+    ((width > 1500 * 3 / 4 && height > 1080 * 3 / 4 && height < 1080))
+  }
+  wait_for shrunk_into_screen
+  expect_on_screen "Work — 1 next" "at twice the scale the large window is"
+  quit_from "Work — 1 next"
+  [[ $(stored_frame) == "$frame" ]] || fail "the stored frame changed on the smaller screen"
+  step "back at the normal scale"
+  start_program "$home/Work.vesk"
+  wait_for '[[ $(window_size "Work — 1 next") == 1500x1000 ]]'
+  quit_from "Work — 1 next"
+}
+
 case $part in
-  command-line | minimised-windows | small-windows | capture-while-modal | larger-scale | taller-than-screen) ;;
+  command-line | minimised-windows | small-windows | capture-while-modal | larger-scale | taller-than-screen | \
+    wider-stored-frame) ;;
   *) echo "unknown part: $part" >&2; exit 2 ;;
 esac
 start_window_manager

@@ -1,7 +1,10 @@
 #include "PanelFixture.h"
 
+#include <QDataStream>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -54,25 +57,44 @@ TEST_F(PanelControllerTest, FirstShowUsesTheDefaultFrameAndLaterGroupsRestoreThe
     EXPECT_EQ(second.panel->panel()->tabGroup()->size(), QSize(700, 720));
 }
 
+// Stored on this screen or on one twice as wide (as a large monitor left for a laptop's own screen), a frame
+// too large for the screen is shrunk into it, and the stored frame stays for a screen where it fits until the
+// person resizes the window.
 TEST_F(PanelControllerTest, AStoredFrameTooLargeForTheScreenIsShownInsideItAndKeptForALargerOne) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget larger;
     larger.setGeometry(QRect(area.topLeft() + QPoint(300, 200), area.size() + QSize(200, 300)));
-    const QByteArray stored = larger.saveGeometry();
-    settings.setValue("VeskPanel", stored);
+    const QByteArray storedHere = larger.saveGeometry();
+    // What saveGeometry() writes after its version, two rectangles, the screen's number and two flags: the
+    // width of the screen it was stored on.
+    QByteArray storedOnAWiderScreen = storedHere;
+    {
+        QDataStream patch(&storedOnAWiderScreen, QIODevice::ReadWrite);
+        patch.device()->seek(46);
+        patch << qint32(2 * QGuiApplication::primaryScreen()->geometry().width());
+    }
+    ASSERT_EQ(storedOnAWiderScreen.size(), storedHere.size());
+    for (const auto& [where, stored] : {std::pair{"stored on this screen", storedHere},
+                                        std::pair{"stored on a wider one", storedOnAWiderScreen}}) {
+        SCOPED_TRACE(where);
+        settings.setValue("VeskPanel", stored);
+        OpenDocument& doc = open("Work.vesk", "\n---\n\n---\n");
+        doc.panel->showPanel();
+        TabGroupWindow* window = doc.panel->panel()->tabGroup();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(doc.panel->didRestoreSavedFrame());
+        EXPECT_TRUE(area.contains(window->frameGeometry()));
+        EXPECT_GT(window->width(), area.width() - 100) << "shrunk only as far as the screen needs";
+        window->move(window->pos() - QPoint(10, 0));
+        settle();
+        EXPECT_EQ(settings.value("VeskPanel").toByteArray(), stored);
 
-    OpenDocument& doc = open("Work.vesk", "\n---\n\n---\n");
-    doc.panel->showPanel();
-    TabGroupWindow* window = doc.panel->panel()->tabGroup();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_TRUE(area.contains(window->frameGeometry()));
-    window->move(window->pos() - QPoint(10, 0));
-    settle();
-    EXPECT_EQ(settings.value("VeskPanel").toByteArray(), stored);
-
-    window->resize(600, 500);
-    settle();
-    EXPECT_NE(settings.value("VeskPanel").toByteArray(), stored) << "a size the user gives is stored";
+        window->resize(600, 500);
+        settle();
+        EXPECT_NE(settings.value("VeskPanel").toByteArray(), stored) << "a size the user gives is stored";
+        doc.panel->closePanel();
+        settle();
+    }
 }
 
 TEST_F(PanelControllerTest, CloseRequestsAreAnsweredByTheDocumentNeverByClosing) {
@@ -117,6 +139,34 @@ TEST_F(PanelControllerTest, NewWindowsJoinTheFrontGroupAndTabsCanBeReordered) {
     EXPECT_EQ(changes, 3);
     a.panel->normalizeTabbedWindowOrder({hidden.panel.get()});
     EXPECT_EQ(changes, 3);
+}
+
+// Six tabs in a window of the default width: each shows a readable part of its name, its middle elided, and
+// the tabs that do not fit are a scroll button away; the tool tip has the whole name and its folder.
+TEST_F(PanelControllerTest, TabsKeepAReadablePartOfTheirNamesAndScrollWhenTheyNoLongerFit) {
+    const QStringList names = {"Household chores", "Work",          "Shopping list",
+                               "Garden",           "Holiday plans", "Reading list"};
+    for (const QString& name : names)
+        open(name + ".vesk", "\n---\n\n---\n").panel->showPanel();
+    TabGroupWindow* window = documents.front().panel->panel()->tabGroup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EQ(window->width(), 490);
+    auto* bar = window->findChild<QTabBar*>();
+    ASSERT_EQ(bar->count(), names.size());
+    const QFontMetrics metrics(bar->font());
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        const QString& name = names[tab];
+        SCOPED_TRACE(name.toStdString());
+        // Room beside its close button for the first and last four letters of its name around an ellipsis.
+        const QString readable = name.size() <= 8 ? name : name.left(4) + u'…' + name.right(4);
+        EXPECT_GE(bar->tabRect(tab).width() - bar->tabButton(tab, QTabBar::RightSide)->width(),
+                  metrics.horizontalAdvance(readable));
+        EXPECT_EQ(bar->tabToolTip(tab), folder.filePath(name + ".vesk"));
+    }
+    const auto scrollButtons = bar->findChildren<QToolButton*>();
+    EXPECT_TRUE(std::any_of(scrollButtons.begin(), scrollButtons.end(), [](const QToolButton* button) {
+        return button->isVisible();
+    })) << "six readable tabs do not fit 490 pixels";
 }
 
 TEST_F(PanelControllerTest, SearchFieldFiltersAndItsKeysMoveTheSelectionOrLeave) {
