@@ -12,7 +12,8 @@ PanelEditors::PanelEditors(SessionController& session, VeskDocumentController& d
                            std::function<bool()> searchFieldHasFocus, QObject* parent)
     : QObject(parent), m_session(session), m_documentController(documentController), m_scheduler(scheduler),
       m_surface(surface), m_focusHome(focusHome), m_textColor(std::move(textColor)),
-      m_searchFieldHasFocus(std::move(searchFieldHasFocus)) {}
+      m_searchFieldHasFocus(std::move(searchFieldHasFocus)),
+      m_inputHeight(PanelStyle::lineHeight(PanelStyle::title3Font())) {}
 
 // A press on an editor is a press on its row, which the editor covers.
 GrowingTextView* PanelEditors::makeEditor(const SessionSelection& row) {

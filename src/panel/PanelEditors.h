@@ -72,6 +72,8 @@ private:
     QPointer<GrowingTextView> m_inputEditor;
     QPointer<GrowingTextView> m_inlineEditor;
     std::optional<QUuid> m_inlineEditorItemID;
-    double m_inputHeight = 28;
+    // Until its editor is measured, the input row is one line of its font, as an empty editor measures: a row
+    // revealed as it opens keeps its margin below it once measured.
+    double m_inputHeight;
     QHash<QUuid, double> m_editHeights;
 };

@@ -69,8 +69,12 @@ bool PanelMouseGestures::release(const QMouseEvent* event) {
 bool PanelMouseGestures::doubleClick(const QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return false;
+    // The release that ends the pair is no click of its own.
+    m_pressPosition.reset();
+    m_pressedTaskID.reset();
     const auto index = rowIndexAt(event->position().toPoint());
-    if (!index)
+    // The first click of the pair opened the link; the row's text, its link in raw form, is not for editing.
+    if (!index || linkRegionAt(event->position().toPoint()))
         return true;
     if (const LayoutRow row = m_rowLayout.row(*index); row.kind == LayoutRow::Kind::task)
         emit taskRowTapped(row.row->as<RenderedRow::Task>()->id, true);

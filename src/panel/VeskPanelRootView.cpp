@@ -122,6 +122,12 @@ void VeskPanelRootView::handleFilterChange() {
 }
 
 void VeskPanelRootView::handleEditStateChange() {
+    // The input row opens selected, and a row made selected is revealed as the session's reveals show rows:
+    // whole, with their margin below it.
+    const bool inputRowOpened = m_session.isCreatingNewItem() && !m_isInputRowOpen;
+    m_isInputRowOpen = m_session.isCreatingNewItem();
+    if (inputRowOpened && m_session.selection() == SessionSelection::input())
+        m_selectionReveal.scheduleReveal();
     m_editors.closeEditorsTheSessionClosed();
     m_selectionReveal.syncExpandedSelection();
     scheduleRelayout();

@@ -150,7 +150,6 @@ private:
     void paintIcon(QPainter& painter, const LayoutRow& row, const QFont& font) const;
     void paintTaskText(QPainter& painter, const LayoutRow& row);
     void paintDragLift(QPainter& painter, const QRectF& rowRect, double lift) const;
-    QPixmap dragImage(const LayoutRow& row, const QRectF& area);
     void requestLinkRegions(const QString& text, double width, const QFont& font,
                             std::optional<int> lineLimit);
 
@@ -189,6 +188,8 @@ private:
     QSet<QUuid> m_rowsToRemeasure;
     bool m_relayoutPosted = false;
     bool m_revealsCaretAfterLayout = false;
+    // Whether the input row was open at the last change of the edit state: it is revealed when it opens.
+    bool m_isInputRowOpen = false;
 
     // The parts that edit and animate the list; the list draws what they leave it.
     PanelEditors m_editors;

@@ -1,15 +1,11 @@
 // Dragging a task row: the drag itself and its events, handed to the row drag.
 #include "core/session/SessionController.h"
-#include "panel/PanelGeometry.h"
 #include "panel/VeskPanelRootView.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QScrollBar>
-#include <cmath>
-
-using namespace PanelGeometry;
 
 namespace {
 
@@ -21,8 +17,7 @@ const QString taskDragMimeType = QStringLiteral("application/x-vesk-task-id");
 void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section, const QPoint& grabPoint) {
     if (!m_session.canReorderItem(id, section))
         return;
-    const QPointF grab(grabPoint.x(), grabPoint.y() + verticalScrollBar()->value());
-    const auto index = layoutIndexAt(grab.y());
+    const auto index = layoutIndexAt(grabPoint.y() + verticalScrollBar()->value());
     if (!index)
         return;
     const LayoutRow row = m_rowLayout.row(*index);
@@ -33,11 +28,13 @@ void VeskPanelRootView::beginDraggingTask(const QUuid& id, TaskSection section, 
     auto* data = new QMimeData;
     data->setData(taskDragMimeType, uuidString(id).toUtf8());
     drag->setMimeData(data);
-    const QRectF rowRect = taskRowRect(row);
-    const double margin = std::ceil(rowRect.width() * liftGrowth / 2) + liftShadowRadius + liftShadowOffset;
-    const QRectF area = rowRect.adjusted(-margin, -margin, margin, margin);
-    drag->setPixmap(dragImage(row, area));
-    drag->setHotSpot((grab - area.topLeft()).toPoint());
+    // Nothing follows the pointer: the list shows the move, the row lifted in its new place. Without an
+    // image Qt would draw one of its own, and without a compositor a transparent pixel shows black, so the
+    // pointer carries one pixel of the list's own background.
+    QPixmap nothing(1, 1);
+    nothing.fill(viewport()->palette().color(viewport()->backgroundRole()));
+    drag->setPixmap(nothing);
+    drag->setHotSpot(QPoint(0, 0));
     m_dragAutoScroll.begin(row.height);
     drag->exec(Qt::MoveAction);
     // However the drag ended, the row is set down.

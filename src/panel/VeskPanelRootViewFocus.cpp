@@ -1,6 +1,7 @@
 // Where the page's keyboard focus goes: to the editor the session has open, else to the list, never lost.
 #include "core/session/SessionController.h"
 #include "document/VeskDocumentController.h"
+#include "panel/PanelGeometry.h"
 #include "panel/VeskPanelRootView.h"
 
 #include <QApplication>
@@ -51,12 +52,15 @@ bool VeskPanelRootView::deliverTypedAheadKey(QWidget* receiver, QKeyEvent* event
 }
 
 // An editor growing past the bottom of the list, or a caret moved out of view, takes the list with it: the
-// person sees the line they type on.
+// person sees the line they type on, with the padding its row keeps under the text, so that a row typed on at
+// its last line stands as a revealed row does.
 void VeskPanelRootView::revealEditorCaret() {
     GrowingTextView* editor = m_editors.focusedEditor();
     if (!editor || !editor->isVisibleTo(this))
         return;
     const QRect caret = editor->cursorRect();
     const QPoint topLeft = editor->viewport()->mapTo(viewport(), caret.topLeft());
-    m_selectionReveal.scrollToShow(QRectF(topLeft, caret.size()).translated(0, verticalScrollBar()->value()));
+    m_selectionReveal.scrollToShow(QRectF(topLeft, caret.size())
+                                       .adjusted(0, 0, 0, PanelGeometry::rowPadding)
+                                       .translated(0, verticalScrollBar()->value()));
 }

@@ -229,21 +229,6 @@ void VeskPanelRootView::paintDragLift(QPainter& painter, const QRectF& rowRect, 
                     highlightRadius, palette().color(QPalette::Window));
 }
 
-// What the pointer carries while a row is dragged: the row fully lifted, as the list draws it. `area`, in
-// list coordinates, holds the row grown by its lift and its shadow, on the list's background: without a
-// compositor the window system shows no transparency.
-QPixmap VeskPanelRootView::dragImage(const LayoutRow& row, const QRectF& area) {
-    const double ratio = devicePixelRatioF();
-    QPixmap image((area.size() * ratio).toSize());
-    image.setDevicePixelRatio(ratio);
-    image.fill(viewport()->palette().color(viewport()->backgroundRole()));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-area.topLeft());
-    paintTaskRowBody(painter, row, 1);
-    return image;
-}
-
 void VeskPanelRootView::paintTaskText(QPainter& painter, const LayoutRow& row) {
     QUuid id;
     QString title;

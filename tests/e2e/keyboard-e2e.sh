@@ -273,6 +273,15 @@ link_click() {
       fail "the click opened nothing (Shift+L did open the address)"
     fail "the click opened nothing (nor did Shift+L)"
   fi
+  # A double click on it opens it once more and opens no editor: Delete then deletes the task.
+  xdotool click --repeat 2 --delay 80 1
+  wait_for '[[ $(grep -cx "https://example.com/doc" "$home/opened") -ge 2 ]]' 3 ||
+    fail "the double click did not open the address"
+  xdotool key Delete
+  expect_file "$profile/Work.vesk" $'---\nCall Ana\n---' \
+    "Delete after a double click on the address did not delete the task: an editor took the key"
+  [[ $(grep -cx "https://example.com/doc" "$home/opened") -eq 2 ]] ||
+    fail "the double click opened the address $(($(grep -cx "https://example.com/doc" "$home/opened") - 1)) times"
 }
 
 # With nothing on the clipboard, Ctrl+C on a task and Ctrl+V, twice, paste it twice after itself.
@@ -546,21 +555,23 @@ shift_tab_stays_in_editor() {
   expect_file "$profile/Work.vesk" $'Call Ana\n---\nabcd\n---' "the text typed around Shift+Tab was not added"
 }
 
-# A dragged row follows the pointer: the drag image is the row, not a single pixel.
-drag_shows_the_row() {
+# Nothing follows the pointer while a row is dragged, no picture of the row over its neighbours: the list
+# itself shows the move, and the drop leaves the row there.
+drag_shows_only_the_list() {
   printf 'Read the contract\n---\nAlpha\nBravo\nCharlie\n---' >"$profile/Work.vesk"
   start "$vesk" "$profile/Work.vesk"
   activate "Work — 1 next"
   local window
   window=$(window_id "Work — 1 next")
-  drag_row "$(pending_row_y 0)" "$(($(pending_row_y 0) + 200))"
-  sleep 0.3
-  # The row is as wide as the list and about a row high, with its shadow.
+  drag_row "$(pending_row_y 0)" "$(($(pending_row_y 2) + 10))"
+  # A window of the row's size, wider than the list's half and about a row high, would be its picture.
   local images
   images=$(xwininfo -root -children | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) {
-             split($i, size, /[x+]/); if (size[1] >= 400 && size[2] >= 40 && size[2] <= 120) print $i } }')
+             split($i, size, /[x+]/); if (size[1] >= 200 && size[2] >= 20 && size[2] <= 120) print $i } }')
   xdotool mouseup 1
-  [[ -n "$images" ]] || fail "no window showing the dragged row follows the pointer"
+  [[ -z "$images" ]] || fail "a picture of the dragged row follows the pointer: $images"
+  expect_file "$profile/Work.vesk" $'Read the contract\n---\nBravo\nCharlie\nAlpha\n---' \
+    "dragging Alpha below Charlie did not put it last"
 }
 
 # Holding a dragged row near the bottom of the list scrolls it, so the row can be carried past the rows in view.
@@ -651,7 +662,7 @@ editor_hidden_by_search() {
 for name in copy_then_paste close_after_outside_change tabs_of_the_same_name tab_keys keyboard_controls_escape keys_after_editor edit_goes_on_at_the_end second_start reactivation typed_ahead_on_long_list fast_moves \
   fast_completions drag_keeps_selection link_click click_on_open_input_row click_on_open_input_row_while_editing \
   search_field_kept_when_shown_again search_field_keeps_keys_from_input_row caret_stays_in_view \
-  shift_tab_stays_in_editor drag_shows_the_row drag_scrolls_at_the_edge \
+  shift_tab_stays_in_editor drag_shows_only_the_list drag_scrolls_at_the_edge \
   selected_row_follows_its_edit editor_hidden_by_search; do
   run_step "$name"
 done

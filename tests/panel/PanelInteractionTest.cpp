@@ -96,6 +96,17 @@ protected:
         return {};
     }
 
+    // A double click as the window system delivers it: a click, then a second press, the double click and
+    // the release.
+    static void doubleClick(QWidget* widget, const QPoint& at) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        QMouseEvent pair(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &pair);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    }
+
     RecordingShell shell;
 };
 
@@ -445,7 +456,9 @@ TEST_F(PanelInteractionTest, ADraggedTaskIsNoTextForTheEditorsOrTheSearchField) 
     }
 }
 
-TEST_F(PanelInteractionTest, TheDragCarriesTheLiftedRowWhereItWasPressed) {
+// The list shows the move: the pointer carries no picture of the row, only a pixel of the list's own
+// background, which shows nothing where the window system has no transparency.
+TEST_F(PanelInteractionTest, NothingVisibleFollowsThePointerWhileARowIsDragged) {
     OpenDocument& doc = showWork();
     VeskPanelRootView* view = doc.panel->rootView();
     const QPoint onP1 = pointOnRow(doc, "P1");
@@ -455,16 +468,8 @@ TEST_F(PanelInteractionTest, TheDragCarriesTheLiftedRowWhereItWasPressed) {
     ASSERT_NE(drag, nullptr);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton);
     const QImage image = drag->pixmap().toImage();
-    const QSizeF size = image.deviceIndependentSize();
-    EXPECT_GT(size.width(), view->viewport()->width() - 2 * PanelGeometry::listSidePadding);
-    EXPECT_GT(size.height(), rowOf(doc, "P1").height);
-    // The row's body is opaque under the pointer, and the title is drawn on it.
-    const QPoint hotSpot = (QPointF(drag->hotSpot()) * image.devicePixelRatio()).toPoint();
-    EXPECT_EQ(image.pixelColor(hotSpot).alpha(), 255);
-    QSet<QRgb> colours;
-    for (int x = hotSpot.x(); x < image.width() / 2; ++x)
-        colours.insert(image.pixel(x, hotSpot.y()));
-    EXPECT_GT(colours.size(), 2);
+    ASSERT_EQ(image.size(), QSize(1, 1));
+    EXPECT_EQ(image.pixelColor(0, 0), view->viewport()->palette().color(view->viewport()->backgroundRole()));
 }
 
 TEST(DragAutoScrollTest, ScrollsWhileThePointerIsWithinARowOfAnEdgeFasterNearerIt) {
@@ -531,8 +536,13 @@ TEST_F(PanelInteractionTest, AClickOnALinkOpensItWhileAClickBesideItSelectsTheRo
     QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOnRow(doc, linkedTitle));
     EXPECT_EQ(selectedTitle(doc), linkedTitle);
     EXPECT_EQ(linkOpener.opened.size(), 1);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, overLinkLabel(doc));
+    // A double click on the link opens it once and leaves the row's raw text alone; beside it, it edits.
+    doubleClick(viewport, overLinkLabel(doc));
+    EXPECT_FALSE(doc.session().inlineEditState());
+    EXPECT_EQ(linkOpener.opened.size(), 2);
+    doubleClick(viewport, pointOnRow(doc, linkedTitle));
     EXPECT_TRUE(doc.session().inlineEditState());
+    EXPECT_EQ(linkOpener.opened.size(), 2);
 }
 
 TEST_F(PanelInteractionTest, RevealsScrollTheSelectionIntoViewButClicksDoNot) {
@@ -584,6 +594,39 @@ TEST_F(PanelInteractionTest, AClickSoonAfterAKeyMoveCallsOffTheRevealStillToCome
     settle();
     animations.advanceBy(500ms);
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+}
+
+// Opened below the rows in view, and again once its text wraps onto a second line, the input row stands as a
+// revealed task row does: whole, with the same margin below it.
+TEST_F(PanelInteractionTest, TheInputRowIsRevealedWithTheMarginOfATaskRow) {
+    ManualAnimationDriver animations;
+    QByteArray contents;
+    for (int i = 0; i < 40; ++i)
+        contents += "Task " + QByteArray::number(i) + "\n";
+    OpenDocument& doc = open("Long.vesk", contents + "---\nLater\n---\n");
+    doc.panel->showPanel();
+    settle();
+    doc.panel->rootView()->setFocus();
+    scheduler.advanceBy(1s);
+    VeskPanelRootView* view = doc.panel->rootView();
+    QScrollBar* bar = view->verticalScrollBar();
+    const auto marginBelowInputRow = [&] {
+        for (int step = 0; step < 10; ++step) {
+            settle();
+            scheduler.advanceBy(100ms);
+            animations.advanceBy(100ms);
+        }
+        const auto row = view->rowLayout().rowRect(SessionSelection::input());
+        return row ? bar->value() + view->viewport()->height() - row->bottom() : -1.0;
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    ASSERT_EQ(doc.session().selection(), SessionSelection::input());
+    EXPECT_NEAR(marginBelowInputRow(), PanelGeometry::revealBottomPadding, 1);
+
+    const double oneLine = view->rowLayout().rowRect(SessionSelection::input())->height();
+    QTest::keyClicks(QApplication::focusWidget(), QString("word ").repeated(30));
+    EXPECT_NEAR(marginBelowInputRow(), PanelGeometry::revealBottomPadding, 1);
+    EXPECT_GT(view->rowLayout().rowRect(SessionSelection::input())->height(), oneLine);
 }
 
 TEST_F(PanelInteractionTest, TheRevealFollowsARowThatGrowsUntilItsBottomIsInView) {
