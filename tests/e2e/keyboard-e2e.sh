@@ -100,9 +100,9 @@ run_step() {
 first_next_row_y=105
 first_pending_row_y=185
 row_pitch=40
-# The Save to New File… button of the line shown under the search field of a list that no longer matches
-# its file.
-save_to_new_file_button_y=103
+# The Save to New File… button of the line shown under the search field of a list changed outside, under the
+# three lines that say so.
+save_to_new_file_button_y=117
 pending_row_y() { echo $((first_pending_row_y + row_pitch * $1)); }
 
 # Adding a task, moving the selection, opening and closing the editor, deleting and switching tabs, one
