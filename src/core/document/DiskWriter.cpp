@@ -202,12 +202,13 @@ bool holdsLastSeen(const std::optional<struct stat>& held, const FileIdentity& l
 
 // Where the file system cannot swap, a second name given to the file just before the rename keeps what the
 // rename took out, to be compared with the file last seen, also after the folder's sync as a swap's is, and
-// put back when it is another program's. Only a save landing between the two steps can still be lost.
+// put back when it is another program's. Only a save landing between the last check and the rename can
+// still be lost.
 // Where the file system cannot give a file a second name (FAT), the file is checked right before the
 // rename instead.
 bool renamedOverLastSeen(const QByteArray& temporary, const QByteArray& target, const QByteArray& folder,
                          const FileIdentity& lastSeen, const FileIdentity& written) {
-    const QByteArray held = folder + '/' + newTemporaryName();
+    QByteArray held = folder + '/' + newTemporaryName();
     if (::link(target.constData(), held.constData()) != 0) {
         if (identityAt(target) != lastSeen)
             changedMeanwhile(temporary, target, written);
@@ -216,7 +217,14 @@ bool renamedOverLastSeen(const QByteArray& temporary, const QByteArray& target, 
     const std::optional<struct stat> linked = statusAt(held);
     const bool inodesTell = linked && linked->st_nlink > 1;
     const auto stillLastSeen = [&] { return holdsLastSeen(statusAt(held), lastSeen, inodesTell); };
-    if (!holdsLastSeen(linked, lastSeen, inodesTell)) {
+    // Another program's rename over the file that came while the link was being made waited for the folder
+    // and lands right after it. Renaming the second name waits its turn for the folder the same way, so the
+    // check after it sees that save.
+    const QByteArray moved = folder + '/' + newTemporaryName();
+    if (::rename(held.constData(), moved.constData()) == 0)
+        held = moved;
+    if (!holdsLastSeen(linked, lastSeen, inodesTell) ||
+        !holdsLastSeen(statusAt(target), lastSeen, inodesTell)) {
         ::unlink(held.constData());
         changedMeanwhile(temporary, target, written);
     }
