@@ -273,7 +273,9 @@ link_click() {
       fail "the click opened nothing (Shift+L did open the address)"
     fail "the click opened nothing (nor did Shift+L)"
   fi
-  # A double click on it opens it once more and opens no editor: Delete then deletes the task.
+  # A double click on it opens it once more and opens no editor: Delete then deletes the task. It comes once
+  # the double-click interval (400 ms) after the click before is over, so that it does not pair with it.
+  sleep 0.5
   xdotool click --repeat 2 --delay 80 1
   wait_for '[[ $(grep -cx "https://example.com/doc" "$home/opened") -ge 2 ]]' 3 ||
     fail "the double click did not open the address"
