@@ -1,7 +1,8 @@
 // A committed change from a person's key to the file durably replaced: the real program on an X server, a key
-// sent through XTest as a keyboard's would be, the clock stopped when the file has been replaced and its
-// folder synced. Each key is paired with a raw save of the same bytes on the same disk (write, sync, rename,
-// folder sync), alternated in one run; the counter "vs_raw_save" is the ratio of their medians.
+// sent through XTest as a keyboard's would be, the clock stopped when the program has replaced the file and
+// synced its folder. Each key is paired with a raw save of the same bytes on the same disk (write, sync,
+// rename, folder sync), alternated in one run; the counter "vs_raw_save" is the ratio of their medians, and
+// "slow_keys" and "slow_raw_saves" count those that took more than one and a half times their median.
 #include "RawSave.h"
 #include "VeskOnXServer.h"
 
@@ -87,14 +88,14 @@ private:
     xcb_key_symbols_t* m_symbols;
 };
 
-// A folder opened for syncing and watched for a file of it being replaced, by a rename onto it or a write in
-// place.
+// A folder watched for a file of it being saved: replaced by a rename onto it, or written in place.
 class FolderWatch {
 public:
     explicit FolderWatch(const QString& folder)
         : m_folder(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
           m_notify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+        ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(),
+                            IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE);
     }
     ~FolderWatch() {
         ::close(m_notify);
@@ -108,15 +109,31 @@ public:
         }
     }
 
-    // Whether the file named `name` was replaced before the deadline.
-    bool waitForReplacement(const QByteArray& name, BenchClock::time_point deadline) {
+    // Whether the file named `name` was saved durably before the deadline. A file swapped with its new text
+    // is durable once the saving program has synced the folder, which it does before removing the file it
+    // took out: the clock stops at that removal. After a plain rename or a write in place, the folder is
+    // synced here.
+    bool waitForDurableSave(const QByteArray& name, BenchClock::time_point deadline) {
+        bool replaced = false;
+        std::optional<QByteArray> takenOut;
         for (;;) {
             const ssize_t length = ::read(m_notify, m_events, sizeof m_events);
             for (ssize_t offset = 0; offset < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(m_events + offset);
-                if (event->len > 0 && name == event->name)
-                    return true;
                 offset += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->len == 0)
+                    continue;
+                const QByteArray eventName(event->name);
+                if (eventName == name)
+                    replaced = true;
+                else if (event->mask & IN_MOVED_TO)
+                    takenOut = eventName;
+                else if (event->mask & IN_DELETE && eventName == takenOut)
+                    return true;
+            }
+            if (replaced && !takenOut && length <= 0) {
+                sync();
+                return true;
             }
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - BenchClock::now());
             if (left <= 0ms)
@@ -137,6 +154,12 @@ private:
 double median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
+}
+
+// How many took more than one and a half times the median.
+double slowOnes(const std::vector<double>& seconds) {
+    const double typical = median(seconds);
+    return double(std::count_if(seconds.begin(), seconds.end(), [&](double s) { return s > 1.5 * typical; }));
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -179,21 +202,26 @@ void BM_KeyToFileDurablyReplaced(benchmark::State& state) {
         watch.forgetEarlierChanges();
         const BenchClock::time_point start = BenchClock::now();
         keyboard.type(down ? letterJ : letterK, true);
-        if (!watch.waitForReplacement(name, start + saveTimeout)) {
+        if (!watch.waitForDurableSave(name, start + saveTimeout)) {
             stopVesk(*process);
             return state.SkipWithError("a moved task reached no file within 10 s");
         }
-        watch.sync();
         keySeconds.push_back(seconds(BenchClock::now() - start));
         state.SetIterationTime(keySeconds.back());
         down = !down;
+        // The removal of the file the swap took out, made after the program's own sync, is written to the
+        // disk with the next change of the file system; untimed here, so the raw save does not carry it.
+        watch.sync();
         std::this_thread::sleep_for(pauseBetweenKeys);
         rawSeconds.push_back(rawSaveSeconds(rawFolder, fileBytes(list.path)));
     }
     stopVesk(*process);
-    state.counters["key_ms"] = 1000 * median(keySeconds);
+    const double medianKey = median(keySeconds);
+    state.counters["slow_keys"] = slowOnes(keySeconds);
+    state.counters["slow_raw_saves"] = slowOnes(rawSeconds);
+    state.counters["key_ms"] = 1000 * medianKey;
     state.counters["raw_save_ms"] = 1000 * median(rawSeconds);
-    state.counters["vs_raw_save"] = median(keySeconds) / median(rawSeconds);
+    state.counters["vs_raw_save"] = medianKey / median(rawSeconds);
 }
 BENCHMARK(BM_KeyToFileDurablyReplaced)
     ->ArgName("tasks")

@@ -131,4 +131,35 @@ TEST_F(SessionFileTextTest, TheTaskThatComesToOpenTheFileIsShielded) {
     EXPECT_EQ(text.bytes(session.lists()), serialized());
 }
 
+// A long list's text is not taken anew at each save, where the pages of a freed one would go back to the
+// system and be faulted in again: after a change the text lands in the storage of the one before the last,
+// which the caller has let go of, even when other memory was taken meanwhile. A text the caller still holds
+// keeps its bytes.
+TEST_F(SessionFileTextTest, TheNextTextReusesTheStorageOfTheTextBeforeTheLast) {
+    VeskDocument document;
+    for (int i = 0; i < 300; ++i)
+        document.inboxItems.append({u"Task %1"_s.arg(i), std::nullopt});
+    session.load(document);
+    SessionFileText text;
+    const auto changed = [&] {
+        session.select(SessionSelection::task(session.itemIDs(TaskSection::inbox).at(150)));
+        session.moveSelectedItemDown();
+        return text.bytes(session.lists());
+    };
+    QByteArray saved = text.bytes(session.lists());
+    const char* firstStorage = saved.constData();
+    saved = changed();
+    const QByteArray takenMeanwhile(saved.size(), 'x');
+    saved = changed();
+    EXPECT_EQ(saved.constData(), firstStorage);
+    EXPECT_EQ(saved, serialized());
+
+    const QByteArray held = saved;
+    const QByteArray heldBytes(held.constData(), held.size());
+    saved = changed();
+    saved = changed();
+    EXPECT_EQ(held, heldBytes);
+    EXPECT_EQ(saved, serialized());
+}
+
 } // namespace

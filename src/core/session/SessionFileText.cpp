@@ -1,6 +1,7 @@
 #include "core/session/SessionFileText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -74,7 +75,12 @@ SessionFileText::Pieces SessionFileText::join(const QList<Part>& parts) {
     qsizetype size = 0;
     for (const Part& part : parts)
         size += part.bytes.size();
-    QByteArray text;
+    // Written into the storage of the text before the last one once nothing else holds it, such as the
+    // document's copy of what it last saved: a long list's text freed and taken anew at each save would be
+    // given back to the system and faulted in again page by page. Storage still held elsewhere is left to
+    // its holder, and the text gets its own.
+    QByteArray text = std::exchange(m_spareText, {});
+    text.resize(0);
     text.reserve(size);
     Pieces pieces;
     for (const Part& part : parts) {
@@ -83,6 +89,6 @@ SessionFileText::Pieces SessionFileText::join(const QList<Part>& parts) {
                           {*part.chunk, part.opensFile, text.size(), part.bytes.size()});
         text += part.bytes;
     }
-    m_text = text;
+    m_spareText = std::exchange(m_text, text);
     return pieces;
 }

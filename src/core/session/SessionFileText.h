@@ -8,7 +8,8 @@
 // The bytes DocumentService::serialize writes for a session's lists, in UTF-8. The text last made is kept,
 // with where the piece of each id-list chunk stands in it. A call writes again only the chunks that changed
 // since the last call, or hold a task whose text changed, and joins them with the others' bytes, so that
-// saving a long list after one change costs little more than copying its bytes. The text returned is the one
+// saving a long list after one change costs little more than copying its bytes, into the storage of the
+// text before the last when nothing else holds that any more. The text returned is the one
 // kept, shared rather than copied.
 class SessionFileText {
 public:
@@ -40,4 +41,6 @@ private:
     ItemTable m_items;
     Pieces m_pieces;
     QByteArray m_text;
+    // The text made before `m_text`, whose storage the next text reuses.
+    QByteArray m_spareText;
 };
