@@ -23,9 +23,10 @@ constexpr auto windowTimeout = 30s;
 // is stopped afterwards, untimed. The time from the command to the window shown, or nothing, and the
 // benchmark's error, when it showed none.
 std::optional<double> processStartUpSeconds(const ListFile& list, benchmark::State& state,
-                                            const std::function<void(pid_t)>& whileShown = {}) {
+                                            const std::function<void(pid_t)>& whileShown = {},
+                                            const QStringList& environment = {}) {
     const QTemporaryDir home;
-    VeskCommand command(home.path(), list.path);
+    VeskCommand command(home.path(), list.path, environment);
     const BenchClock::time_point start = BenchClock::now();
     const std::optional<pid_t> process = command.spawn();
     if (!process) {
@@ -45,12 +46,13 @@ std::optional<double> processStartUpSeconds(const ListFile& list, benchmark::Sta
     return std::chrono::duration<double>(shown->drawnAt - start).count();
 }
 
-std::optional<double> smallListStartUpSeconds(const QTemporaryDir& folder, benchmark::State& state) {
+std::optional<double> smallListStartUpSeconds(const QTemporaryDir& folder, benchmark::State& state,
+                                              const QStringList& environment) {
     const ListFile list = writtenList(folder, 3);
     constexpr int rounds = 5;
     double total = 0;
     for (int i = 0; i < rounds; ++i) {
-        const std::optional<double> seconds = processStartUpSeconds(list, state);
+        const std::optional<double> seconds = processStartUpSeconds(list, state, {}, environment);
         if (!seconds)
             return std::nullopt;
         total += *seconds;
@@ -58,21 +60,26 @@ std::optional<double> smallListStartUpSeconds(const QTemporaryDir& folder, bench
     return total / rounds;
 }
 
-void BM_ProcessStartUp(benchmark::State& state) {
+// Times the starts of a list of `tasks` tasks, each with `environment` added, against a 3-task list's.
+void timeStartUps(benchmark::State& state, int tasks, const QStringList& environment = {}) {
     const QTemporaryDir folder;
-    const std::optional<double> small = smallListStartUpSeconds(folder, state);
+    const std::optional<double> small = smallListStartUpSeconds(folder, state, environment);
     if (!small)
         return;
-    const ListFile list = writtenList(folder, int(state.range(0)));
+    const ListFile list = writtenList(folder, tasks);
     double total = 0;
     for (auto _ : state) {
-        const std::optional<double> seconds = processStartUpSeconds(list, state);
+        const std::optional<double> seconds = processStartUpSeconds(list, state, {}, environment);
         if (!seconds)
             return;
         state.SetIterationTime(*seconds);
         total += *seconds;
     }
     state.counters["vs_3_tasks"] = total / double(state.iterations()) / *small;
+}
+
+void BM_ProcessStartUp(benchmark::State& state) {
+    timeStartUps(state, int(state.range(0)));
 }
 BENCHMARK(BM_ProcessStartUp)
     ->ArgName("tasks")
@@ -83,6 +90,35 @@ BENCHMARK(BM_ProcessStartUp)
     // The longest generated list within the 16 MB a list may have.
     ->Arg(250'000)
     // A start takes a fifth of a second or more: half a second would time one or two.
+    ->MinTime(2.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+struct HeapSetUp {
+    const char* partsLeftOut;
+    const char* label;
+};
+
+const HeapSetUp heapSetUps[] = {
+    {"", "the whole heap set-up"},
+    {"huge_pages", "without huge pages"},
+    {"reserve", "without the reserve at the heap's top"},
+    {"mmap_threshold", "with the load's big buffers mapped apart"},
+    {"mmap_threshold,reserve,huge_pages", "the allocator's own heap"},
+};
+
+// A long list's start with parts of the program's heap set-up left out, to tell what each part gives. The
+// counter "vs_3_tasks" compares with a 3-task start, which sets nothing up.
+void BM_ProcessStartUpHeapSetUp(benchmark::State& state) {
+    const HeapSetUp& setUp = heapSetUps[state.range(1)];
+    timeStartUps(state, int(state.range(0)),
+                 {QStringLiteral("LD_PRELOAD=" HEAP_SET_UP_PARTS_LEFT_OUT),
+                  QStringLiteral("VESK_HEAP_PARTS_LEFT_OUT=") + setUp.partsLeftOut});
+    state.SetLabel(setUp.label);
+}
+BENCHMARK(BM_ProcessStartUpHeapSetUp)
+    ->ArgNames({"tasks", "heap"})
+    ->ArgsProduct({{100'000, 250'000}, {0, 1, 2, 3, 4}})
     ->MinTime(2.0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

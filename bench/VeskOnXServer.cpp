@@ -158,12 +158,14 @@ ListFile writtenList(const QTemporaryDir& folder, int tasks) {
     return list;
 }
 
-VeskCommand::VeskCommand(const QString& home, const QString& listPath) {
+VeskCommand::VeskCommand(const QString& home, const QString& listPath, const QStringList& added) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const QString& variable : added)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     for (const QString& variable : environment.toStringList())
         m_environmentText.append(variable.toLocal8Bit());
     m_argumentText = {QByteArray(VESK_PROGRAM), QFile::encodeName(listPath)};

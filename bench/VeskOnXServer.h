@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <optional>
 #include <sys/types.h>
@@ -67,7 +68,8 @@ ListFile writtenList(const QTemporaryDir& folder, int tasks);
 // folders are the start's own, so that no running Vesk takes the file and no files are restored.
 class VeskCommand {
 public:
-    VeskCommand(const QString& home, const QString& listPath);
+    // `environment` adds variables ("NAME=value") to the start's.
+    VeskCommand(const QString& home, const QString& listPath, const QStringList& environment = {});
 
     std::optional<pid_t> spawn();
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUuid>
 #include <memory>
+#include <optional>
 
 class Alerts;
 class FilePanels;
@@ -56,6 +57,8 @@ public:
     ~AppController() override;
 
     void startAppShellIfNeeded();
+    // The files the shell's start reopens, as found on disk now; none when no files were kept open.
+    std::optional<QStringList> storedOpenDocumentPaths() const;
     void togglePanel();
     // Shows every document window, the active one in front; the welcome window when none is open.
     void showAllWindows();

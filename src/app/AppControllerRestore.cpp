@@ -90,26 +90,38 @@ void AppController::storeOpenDocuments(const QStringList& paths) {
     StoredBookmarks::write(m_userDefaults, openDocumentBookmarksKey, bookmarks);
 }
 
-bool AppController::restoreOpenDocumentsIfPossible() {
+std::optional<QStringList> AppController::storedOpenDocumentPaths() const {
     const auto stored = StoredBookmarks::read(m_userDefaults, openDocumentBookmarksKey);
     if (!stored || stored->isEmpty())
+        return std::nullopt;
+    QStringList paths;
+    for (const QByteArray& bookmark : *stored) {
+        const auto resolved = FileBookmarks::resolve(bookmark);
+        if (resolved && QFileInfo::exists(resolved->path))
+            paths.append(resolved->path);
+    }
+    return paths;
+}
+
+bool AppController::restoreOpenDocumentsIfPossible() {
+    const std::optional<QStringList> stored = storedOpenDocumentPaths();
+    if (!stored)
         return false;
     m_isRestoringOpenDocuments = true;
     SecurityScopedAccess& access = m_services.document.securityScopedAccess;
     QList<DocumentContext> restored;
-    for (const QByteArray& bookmark : *stored) {
-        const auto resolved = FileBookmarks::resolve(bookmark);
+    for (const QString& path : *stored) {
         // A file stored twice, through a link and as its target, opens once.
-        if (!resolved || !QFileInfo::exists(resolved->path) || m_documents.findFile(resolved->path))
+        if (m_documents.findFile(path))
             continue;
-        const bool started = access.startAccessing(resolved->path);
+        const bool started = access.startAccessing(path);
         const DocumentContext context = m_documents.makeDocument();
         try {
-            context.documentController->loadRecognizedDocument(resolved->path, started);
+            context.documentController->loadRecognizedDocument(path, started);
             restored.append(context);
         } catch (const UserFacingError&) {
             if (started)
-                access.stopAccessing(resolved->path);
+                access.stopAccessing(path);
             closeDocumentWindow(context.documentController->id());
         }
     }

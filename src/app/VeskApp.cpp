@@ -11,6 +11,7 @@
 #include "platform/CountingSecurityScopedAccess.h"
 #include "platform/DesktopLinkOpener.h"
 #include "platform/DialogFilePanels.h"
+#include "platform/HeapPages.h"
 #include "platform/InotifyFileObserver.h"
 #include "platform/MessageBoxAlerts.h"
 #include "platform/QtScheduler.h"
@@ -21,6 +22,7 @@
 #include "platform/shortcuts/GlobalShortcuts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 struct VeskApp::Parts {
@@ -76,10 +78,24 @@ AppController& VeskApp::appController() {
     return m_parts->appController;
 }
 
+namespace {
+
+// Before the first list is read, for all the lists the start opens: the reserve follows from their files'
+// size, so a start with short lists asks for no more memory than it uses.
+void prepareHeapForLists(const QStringList& paths) {
+    qint64 listBytes = 0;
+    for (const QString& path : paths)
+        listBytes += QFileInfo(path).size();
+    HeapPages::prepareForStartUp(HeapPages::reserveForLists(listBytes));
+}
+
+} // namespace
+
 // Only the one running program gets here, so no recovery copy is being written while the parts left by
 // copies cut short are removed.
 void VeskApp::start(const QStringList& files) {
     RecoveryCopy::discardAllPartials();
+    prepareHeapForLists(files + m_parts->appController.storedOpenDocumentPaths().value_or(QStringList()));
     m_parts->appController.startAppShellIfNeeded();
     m_parts->appController.openFiles(files);
 }

@@ -1,7 +1,6 @@
 // Starts Vesk: hands the files to a running copy when there is one, else runs the application.
 #include "app/CommandLine.h"
 #include "app/VeskApp.h"
-#include "platform/HeapPages.h"
 #include "platform/LogCategories.h"
 #include "platform/SingleInstance.h"
 
@@ -10,8 +9,6 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Room for the largest list the program opens, at about 500 bytes a task.
-    HeapPages::prepareForStartUp(256 * 1024 * 1024);
     // Text recognition runs its own threads; one is plenty for a screen snippet.
     qputenv("OMP_THREAD_LIMIT", "1");
     QStringList arguments;

@@ -55,4 +55,19 @@ wait_for 'visible_window "Home — 1 next"'
 xdotool key h
 wait_for 'visible_window "Work — 1 next"'
 
+# A start with short lists asks for no more memory than it uses, so it runs where the address space is
+# tight, as in a small container; a task typed there still reaches its file.
+xdotool key ctrl+q
+wait_for '! visible_window "Work — 1 next"'
+wait "${pids[-1]}" 2>/dev/null || true
+printf 'Tight\n---\nSecond\nThird\n---\n' >"$home/Tight.vesk"
+(ulimit -v 250000 && exec "$vesk" "$home/Tight.vesk" >>"$home/vesk.log" 2>&1) &
+pids+=($!)
+wait_for 'visible_window "Tight — 1 next"' 30
+focus_window "Tight — 1 next"
+xdotool key n
+xdotool type --delay 20 "Fits"
+xdotool key Return
+wait_for 'grep -q "Fits" "$home/Tight.vesk"'
+
 echo "1 passed, 0 failed"
