@@ -1,9 +1,10 @@
 // Typing a word into the search field of a long list, key by key as a keyboard sends them to the window's
 // focused widget, the window laid out and drawn after each key. Each run opens the list afresh and lets the
-// program be idle between focusing the search field and the first key, as a person's pause would; the
-// first key pays whatever a first search still costs. "worst_key_ms" and "median_key_ms" are over every key
-// of every run; "longest_idle_step_ms" is the longest piece of queued work in the pauses, which a key typed
-// then would wait for, and "idle_heap_bytes_per_task" what the pause left on the heap, per task.
+// program be idle after showing it, as a person's pause would, then focuses the search field and types
+// at once: the first key pays whatever a first search still costs. "worst_key_ms" and "median_key_ms" are
+// over every key of every run, "first_key_ms" the median of the runs' first keys; "longest_idle_step_ms" is
+// the longest piece of queued work in the pause, which a key typed then would wait for, and
+// "idle_heap_bytes_per_task" what the pause left on the heap, per task (a long list's search texts).
 #include "RealisticList.h"
 #include "panel/DocumentWindow.h"
 #include "panel/TabGroupWindow.h"
@@ -81,7 +82,7 @@ TypedWord typeWord(TestDesktop& desktop, const QString& path, const QString& wor
         VeskPanelController panel(document, desktop.scheduler, desktop.settings, nullptr);
         panel.showPanel();
         // Whatever the program does while idle after opening a list is done before the search begins.
-        desktop.scheduler.advanceBy(std::chrono::seconds(10));
+        typed.pause = pause(desktop.scheduler);
         QWidget& window = *panel.panel()->window();
         window.activateWindow();
         QApplication::processEvents();
@@ -89,7 +90,6 @@ TypedWord typeWord(TestDesktop& desktop, const QString& path, const QString& wor
         QApplication::processEvents();
         if (QApplication::focusWidget() != panel.panel()->searchField())
             return {};
-        typed.pause = pause(desktop.scheduler);
         for (QChar c : word)
             seconds.append(typedKeySeconds(window, c));
         if (document.sessionController().filterQuery() != word)
@@ -107,6 +107,7 @@ void BM_TypeSearchWord(benchmark::State& state) {
     const QString path = desktop.folder.filePath(QStringLiteral("List.vesk"));
     writeRealisticList(path, int(state.range(0)), typing.letters);
     QList<double> keys;
+    QList<double> firstKeys;
     IdlePause pauses;
     for (auto _ : state) {
         const TypedWord typed = typeWord(desktop, path, typing.word);
@@ -120,10 +121,13 @@ void BM_TypeSearchWord(benchmark::State& state) {
             total += key;
         state.SetIterationTime(total);
         keys += word;
+        firstKeys.append(word.first());
         pauses.longestStepSeconds = std::max(pauses.longestStepSeconds, typed.pause.longestStepSeconds);
         pauses.heapBytesAdded = std::max(pauses.heapBytesAdded, typed.pause.heapBytesAdded);
     }
     std::sort(keys.begin(), keys.end());
+    std::sort(firstKeys.begin(), firstKeys.end());
+    state.counters["first_key_ms"] = firstKeys.at(firstKeys.size() / 2) * 1000;
     state.counters["worst_key_ms"] = keys.last() * 1000;
     state.counters["median_key_ms"] = keys.at(keys.size() / 2) * 1000;
     state.counters["longest_idle_step_ms"] = pauses.longestStepSeconds * 1000;

@@ -14,6 +14,23 @@ protected:
     using Check =
         std::function<void(const QList<QUuid>& tasks, int run, const std::function<int(int)>& pick)>;
     void forRandomRowLists(unsigned seed, const Check& check);
+
+    // The titles of the task rows, in order.
+    QStringList shownTitles() const {
+        QStringList shown;
+        for (const RenderedRow& row : session.renderedRows()) {
+            if (const auto* task = row.as<RenderedRow::Task>())
+                shown.append(session.itemsByID().find(task->id)->title);
+        }
+        return shown;
+    }
+    // Runs the queued work a turn at a time; how many turns it took.
+    int turnsUntilIdle() {
+        int turns = 0;
+        while (scheduler.runNext())
+            ++turns;
+        return turns;
+    }
 };
 
 TEST_F(SessionRowsTest, EmptySessionHasSpacersAndSeparatorsWithInputRowThird) {
@@ -121,14 +138,6 @@ TEST_F(SessionRowsTest, RowsFollowEveryChangeOfTasksAndSearchText) {
         }
         return visible;
     };
-    const auto shownTitles = [this] {
-        QStringList shown;
-        for (const RenderedRow& row : session.renderedRows()) {
-            if (const auto* task = row.as<RenderedRow::Task>())
-                shown.append(session.itemsByID().find(task->id)->title);
-        }
-        return shown;
-    };
     std::mt19937 random(11);
     const auto pick = [&](int count) { return int(random() % unsigned(count)); };
     const QStringList words = {"apple", "Banana", QString::fromUtf8("b\u00e9rry"), "cherry", "date"};
@@ -209,12 +218,6 @@ TEST_F(SessionRowsTest, SearchFieldWithTheKeysPreparesTheTextsASliceATurn) {
     for (int i = 0; i < 3000; ++i)
         manyTitles.append(QString("task %1 ").arg(i) + QString(100, u'x'));
     load(manyTitles.mid(0, 1000), {}, manyTitles.mid(1000));
-    const auto turnsUntilIdle = [this] {
-        int turns = 0;
-        while (scheduler.runNext())
-            ++turns;
-        return turns;
-    };
     session.setSearchFieldFocused(true);
     EXPECT_GE(turnsUntilIdle(), 3);
 
@@ -222,12 +225,7 @@ TEST_F(SessionRowsTest, SearchFieldWithTheKeysPreparesTheTextsASliceATurn) {
     session.setSearchFieldFocused(true);
     ASSERT_TRUE(scheduler.runNext());
     session.setFilterQuery("TASK 2999 ");
-    QStringList shown;
-    for (const RenderedRow& row : session.renderedRows()) {
-        if (const auto* task = row.as<RenderedRow::Task>())
-            shown.append(session.itemsByID().find(task->id)->title);
-    }
-    EXPECT_EQ(shown, QStringList{manyTitles.last()});
+    EXPECT_EQ(shownTitles(), QStringList{manyTitles.last()});
     EXPECT_EQ(turnsUntilIdle(), 1);
 
     session.setFilterQuery("");
@@ -235,6 +233,32 @@ TEST_F(SessionRowsTest, SearchFieldWithTheKeysPreparesTheTextsASliceATurn) {
     session.setSearchFieldFocused(true);
     session.setSearchFieldFocused(false);
     EXPECT_EQ(turnsUntilIdle(), 1);
+}
+
+// A long list's texts are prepared a slice per turn from its load on and kept while it is open, so neither
+// the search field taking the keys, again and again, nor a search that came and went leaves any to prepare
+// at a key; they follow the list's changes meanwhile.
+TEST_F(SessionRowsTest, LongListKeepsItsSearchTextsPreparedFromItsLoadOn) {
+    Titles manyTitles;
+    for (int i = 0; i < 6000; ++i)
+        manyTitles.append(QString("task %1 ").arg(i) + QString(100, u'x'));
+    load(manyTitles.mid(0, 1000), {}, manyTitles.mid(1000));
+    EXPECT_GE(turnsUntilIdle(), 3);
+    const auto nothingLeftToPrepare = [&](const char* after) {
+        session.setSearchFieldFocused(true);
+        EXPECT_LE(turnsUntilIdle(), 1) << after;
+        session.setSearchFieldFocused(false);
+    };
+    nothingLeftToPrepare("the first focus");
+    nothingLeftToPrepare("the focus given up");
+    session.setFilterQuery("TASK 1");
+    session.setFilterQuery("");
+    nothingLeftToPrepare("a search ended");
+
+    session.addInboxItem("added task", std::nullopt);
+    nothingLeftToPrepare("a change");
+    session.setFilterQuery("ADDED");
+    EXPECT_EQ(shownTitles(), QStringList{"added task"});
 }
 
 TEST_F(SessionRowsTest, ShellRowStandsInPlaceOfTheMovingTaskAndIsNotSelectable) {

@@ -7,16 +7,31 @@
 FilteredRows::FilteredRows(TaskList& tasks, const ListSession& list, const TimedMoves& moves)
     : m_tasks(tasks), m_list(list), m_moves(moves), m_searchIndex(tasks) {}
 
+namespace {
+// A list this long takes tens of milliseconds to prepare at once, which a key would wait for.
+constexpr qsizetype longListTasks = 5000;
+} // namespace
+
 void FilteredRows::setSearchFieldFocused(bool focused) {
     m_searchFieldFocused = focused;
     if (focused)
         m_searchIndex.keep();
-    else if (normalizedQuery().isEmpty())
+    else if (!keepsSearchTexts() && normalizedQuery().isEmpty())
         m_searchIndex.drop();
 }
 
+bool FilteredRows::keepSearchTextsOfLongList() {
+    qsizetype tasks = 0;
+    for (TaskSection section : allTaskSections)
+        tasks += m_tasks.ids(section).size();
+    m_longListOpen = tasks >= longListTasks;
+    if (m_longListOpen)
+        m_searchIndex.keep();
+    return m_longListOpen;
+}
+
 bool FilteredRows::prepareSearchSlice() {
-    return m_searchFieldFocused && m_searchIndex.prepareSlice();
+    return keepsSearchTexts() && m_searchIndex.prepareSlice();
 }
 
 QString FilteredRows::normalizedQuery() const {
@@ -31,7 +46,7 @@ const FilteredRows::Filter& FilteredRows::filter() const {
     if (!filter.foldedQuery.isEmpty()) {
         m_searchIndex.keep();
         m_searchIndex.prepareAll();
-    } else if (!m_searchFieldFocused) {
+    } else if (!keepsSearchTexts()) {
         m_searchIndex.drop();
     }
     // A longer query lets through only tasks the shorter one did, so a key typed at the end of the search

@@ -13,15 +13,19 @@ class TimedMoves;
 
 // The rows of a document window's list and the tasks the search text lets through, built once per change
 // of what they show and shared by the selection rules, the layout and scrolling, so a key typed into the
-// search field filters the list once. While a search is on, and while the search field has the keys, each
-// task's text is kept prepared and follows the task list's changes, so every query tests a task with a
-// single comparison; the prepared texts go once neither is so.
+// search field filters the list once. While a search is on, while the search field has the keys, and as
+// long as a long list is open, each task's text is kept prepared and follows the task list's changes, so
+// every query tests a task with a single comparison; the prepared texts go once none is so.
 class FilteredRows {
 public:
     FilteredRows(TaskList& tasks, const ListSession& list, const TimedMoves& moves);
 
     void setSearchFieldFocused(bool focused);
-    // Prepares a slice of the tasks' texts while the search field has the keys; whether some remain.
+    // Starts keeping the texts of a list just loaded when it is long; whether it is. Preparing them all at
+    // a key would hold that key up past a frame, so they are prepared ahead and kept while it is open.
+    bool keepSearchTextsOfLongList();
+    // Prepares a slice of the tasks' texts while they are kept for the search field or a long list; whether
+    // some remain.
     bool prepareSearchSlice();
 
     // The first id of a section the search text lets through.
@@ -54,7 +58,10 @@ private:
     const ListSession& m_list;
     const TimedMoves& m_moves;
 
+    bool keepsSearchTexts() const { return m_searchFieldFocused || m_longListOpen; }
+
     bool m_searchFieldFocused = false;
+    bool m_longListOpen = false;
     mutable TaskSearchIndex m_searchIndex;
     mutable std::optional<quint64> m_filterRevision;
     mutable QString m_filterQuery;

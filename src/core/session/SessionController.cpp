@@ -48,6 +48,8 @@ void SessionController::load(const VeskDocument& document) {
     m_listSession.setInlineEditState(std::nullopt);
     m_listSession.setSelectionBeforeCreatingNewItem(std::nullopt);
     m_timedMoves.endAll();
+    if (m_filteredRows.keepSearchTextsOfLongList())
+        prepareSearchWhileIdle();
 }
 
 SessionLists SessionController::lists() const {

@@ -64,8 +64,9 @@ public:
     void setEditingBlocked(bool blocked);
     // A different text re-resolves the selection against the new filter.
     void setFilterQuery(const QString& query);
-    // While the search field has the keys, the tasks' texts are prepared for a search a slice at a time
-    // while the program is idle, so the first key typed does not wait for them.
+    // While the search field has the keys, and from the load of a long list on, the tasks' texts are
+    // prepared for a search a slice at a time while the program is idle, so the first key typed does not
+    // wait for them.
     void setSearchFieldFocused(bool focused);
 
     // Rows and selection.
@@ -185,6 +186,7 @@ private:
     void performForItemWhilePreservingSelection(const QUuid& id, const std::function<void()>& action);
     void handleFilterQueryChanged();
     void prepareSearchWhileIdle();
+    void postSearchSlice();
 
     // State queries.
     std::optional<TaskSection> canonicalSection(const QUuid& id) const;

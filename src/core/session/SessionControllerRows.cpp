@@ -52,15 +52,20 @@ void SessionController::handleFilterQueryChanged() {
 
 void SessionController::setSearchFieldFocused(bool focused) {
     m_filteredRows.setSearchFieldFocused(focused);
-    if (focused && !std::exchange(m_searchPreparationPosted, true))
+    if (focused)
         prepareSearchWhileIdle();
 }
 
-// One slice a turn of the main queue, so keys and drawing wait for a slice at most.
 void SessionController::prepareSearchWhileIdle() {
+    if (!std::exchange(m_searchPreparationPosted, true))
+        postSearchSlice();
+}
+
+// One slice a turn of the main queue, so keys and drawing wait for a slice at most.
+void SessionController::postSearchSlice() {
     m_scheduler.post(this, [this] {
         if (m_filteredRows.prepareSearchSlice())
-            prepareSearchWhileIdle();
+            postSearchSlice();
         else
             m_searchPreparationPosted = false;
     });
