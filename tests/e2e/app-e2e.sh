@@ -55,6 +55,7 @@ wait_for 'visible_window "Home — 1 next"'
 xdotool key h
 wait_for 'visible_window "Work — 1 next"'
 
+step "a start with a short list under a tight address space limit"
 # A start with short lists asks for no more memory than it uses, so it runs where the address space is
 # tight, as in a small container; a task typed there still reaches its file.
 xdotool key ctrl+q
