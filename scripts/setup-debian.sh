@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-damage0-dev libxcb-xtest0-dev libx11-dev libx11-xcb-dev libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick trayer openbox dbus
-  desktop-file-utils shared-mime-info python3 acl attr
+  desktop-file-utils shared-mime-info python3 acl attr vim strace
   fuse3 sshfs openssh-sftp-server bindfs fusefat dosfstools
   sway grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )

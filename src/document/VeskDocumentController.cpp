@@ -56,6 +56,14 @@ VeskDocumentController::FileAccessError VeskDocumentController::FileAccessError:
         QStringLiteral("The backing file changed and Vesk can no longer read it as a Vesk document."));
 }
 
+// Opening a file for the first time, nothing about it changed: it never was a task list.
+VeskDocumentController::FileAccessError
+VeskDocumentController::FileAccessError::notATaskList(const QString& path) {
+    return FileAccessError(
+        Case::unreadableAsVesk,
+        QStringLiteral("“%1” isn’t a Vesk task list.").arg(FileSystemError::displayName(path)));
+}
+
 bool VeskDocumentController::blocksEditing(SyncState state) {
     return state == SyncState::externallyModifiedConflicted || state == SyncState::unavailable ||
            state == SyncState::unwritable;
@@ -86,12 +94,19 @@ void VeskDocumentController::transition(SyncState state, const QString& blockedR
 
 // MARK: - Loading and creating
 
-VeskDocumentController::LoadedSnapshot VeskDocumentController::loadStrictSnapshot(const QString& path) const {
-    const QByteArray bytes = DiskReader::readRegularFile(path);
-    const QString contents = m_documentService.decodedContents(bytes, path);
+VeskDocumentController::LoadedSnapshot VeskDocumentController::loadStrictSnapshot(const QString& path,
+                                                                                  bool opening) const {
+    DiskReader::FileContents file = DiskReader::read(path);
+    const QString contents = m_documentService.decodedContents(file.bytes, path);
     if (!m_documentService.isRecognizableVeskFile(contents))
-        throw FileAccessError::unreadableAsVesk();
-    return {m_documentService.loadRecognizableDocument(contents), bytes};
+        throw opening ? FileAccessError::notATaskList(path) : FileAccessError::unreadableAsVesk();
+    return {m_documentService.loadRecognizableDocument(contents), std::move(file.bytes), file.identity};
+}
+
+// The session and the record of the file both take what one read of the file found.
+void VeskDocumentController::adoptSnapshot(const LoadedSnapshot& snapshot, const QString& path) {
+    loadSession(snapshot.document);
+    applyPersistedSnapshot(snapshot.bytes, path, snapshot.identity);
 }
 
 // A save cut short may have damaged the file and kept its newest text elsewhere; the user decides whether
@@ -108,9 +123,7 @@ void VeskDocumentController::offerTextKeptByInterruptedSave(const QString& path)
 
 void VeskDocumentController::loadRecognizedDocument(const QString& path, bool keepingExistingAccess) {
     offerTextKeptByInterruptedSave(path);
-    const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-    loadSession(snapshot.document);
-    applyPersistedSnapshot(snapshot.bytes, path);
+    adoptSnapshot(loadStrictSnapshot(path, true), path);
     updateCurrentFileURL(path, keepingExistingAccess);
 }
 
@@ -145,18 +158,9 @@ void VeskDocumentController::prepareFileText() {
     HeapPages::returnFreePages();
 }
 
-// The file now holds the session's lists as they are.
-void VeskDocumentController::applyPersistedSnapshot(const QByteArray& bytes, const QString& path) {
-    try {
-        applyPersistedSnapshot(bytes, path, FileAttributes::of(path).identity);
-    } catch (const FileSystemError&) {
-        applyPersistedSnapshot(bytes, path, std::nullopt);
-    }
-}
-
-// `identity` is the file's as the save or load left it, none when it is not known.
+// The file now holds the session's lists as they are; `identity` is the file's as the save or load left it.
 void VeskDocumentController::applyPersistedSnapshot(const QByteArray& bytes, const QString& path,
-                                                    const std::optional<FileIdentity>& identity) {
+                                                    const FileIdentity& identity) {
     m_lastPersistedLists = m_sessionController.lists();
     m_lastPersistedBytes = bytes;
     m_lastPersistedIdentity = identity;
@@ -200,7 +204,8 @@ void VeskDocumentController::saveCurrentSessionIfPossible() {
     try {
         const FileIdentity lastSeen = prepareForSave(path);
         const QByteArray bytes = m_fileText.bytes(m_sessionController.lists());
-        applyPersistedSnapshot(bytes, path, m_documentService.save(bytes, path, lastSeen));
+        applyPersistedSnapshot(bytes, path, m_documentService.save(bytes, path, lastSeen, &m_takenOut));
+        lookAtTakenOutFiles();
     } catch (const FileChangedError&) {
         // Another program saved the file while this save was under way.
         handleSaveFailure(FileAccessError(FileAccessError::Case::conflict, wontOverwrite));
@@ -211,6 +216,7 @@ void VeskDocumentController::saveCurrentSessionIfPossible() {
 
 // Gives the identity of the file found, which a save may then replace.
 FileIdentity VeskDocumentController::prepareForSave(const QString& path) {
+    lookAtTakenOutFiles();
     const FileState file = currentFileState(path);
     if (file.writeRefusal != FileAttributes::WriteRefusal::none)
         throw FileAccessError(FileAccessError::Case::unwritable, unwritableDescription(file.writeRefusal));
@@ -218,10 +224,10 @@ FileIdentity VeskDocumentController::prepareForSave(const QString& path) {
         return file.identity;
     if (hasLocalSessionDivergence())
         throw FileAccessError(FileAccessError::Case::conflict, wontOverwrite);
+    // The save may replace only the file whose text the session now holds.
     const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-    loadSession(snapshot.document);
-    applyPersistedSnapshot(snapshot.bytes, path);
-    return file.identity;
+    adoptSnapshot(snapshot, path);
+    return snapshot.identity;
 }
 
 VeskDocumentController::FileState VeskDocumentController::currentFileState(const QString& path) const {
@@ -233,7 +239,8 @@ VeskDocumentController::FileState VeskDocumentController::currentFileState(const
     if (isAsLastPersisted(attributes))
         return {attributes.identity, std::nullopt, attributes.writeRefusal};
     try {
-        return {attributes.identity, m_documentService.readContents(path), attributes.writeRefusal};
+        const DiskReader::FileContents file = DiskReader::read(path);
+        return {file.identity, m_documentService.decodedContents(file.bytes, path), attributes.writeRefusal};
     } catch (const FileSystemError& error) {
         throw FileAccessError(FileAccessError::Case::unavailable,
                               error.isNoSuchFile() ? noLongerAvailable : noLongerReadable);

@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "core/UserFacingError.h"
 #include "core/document/DocumentService.h"
+#include "core/document/TakenOutFile.h"
 #include "core/session/SessionController.h"
 #include "core/session/SessionFileText.h"
 #include "platform/FileAttributes.h"
@@ -41,6 +42,7 @@ public:
         enum class Case { conflict, unavailable, unwritable, unreadableAsVesk };
         FileAccessError(Case errorCase, const QString& description);
         static FileAccessError unreadableAsVesk();
+        static FileAccessError notATaskList(const QString& path);
         Case errorCase() const { return m_case; }
 
     private:
@@ -111,8 +113,10 @@ private:
     struct LoadedSnapshot {
         DocumentService::VeskDocument document;
         QByteArray bytes;
+        FileIdentity identity;
     };
     struct FileState {
+        // Of the file the contents were read from, when they were.
         FileIdentity identity;
         // None when the file is still the one this controller last wrote or read: nothing to compare.
         std::optional<QString> contents;
@@ -124,12 +128,12 @@ private:
     FileIdentity prepareForSave(const QString& path);
     void loadSession(const DocumentService::VeskDocument& document);
     void prepareFileText();
-    void applyPersistedSnapshot(const QByteArray& bytes, const QString& path);
-    void applyPersistedSnapshot(const QByteArray& bytes, const QString& path,
-                                const std::optional<FileIdentity>& identity);
+    void applyPersistedSnapshot(const QByteArray& bytes, const QString& path, const FileIdentity& identity);
+    void adoptSnapshot(const LoadedSnapshot& snapshot, const QString& path);
     bool isLastPersistedText(const QString& contents) const;
     void updateCurrentFileURL(const QString& path, bool keepingExistingAccess);
-    LoadedSnapshot loadStrictSnapshot(const QString& path) const;
+    // `opening` when the file is opened, not read again.
+    LoadedSnapshot loadStrictSnapshot(const QString& path, bool opening = false) const;
     void offerTextKeptByInterruptedSave(const QString& path);
     FileState currentFileState(const QString& path) const;
     bool isAsLastPersisted(const FileAttributes& attributes) const;
@@ -142,6 +146,7 @@ private:
     bool hasLocalSessionDivergence() const;
     void handleSaveFailure(const UserFacingError& error);
     void handleExternalResolutionFailure(const UserFacingError& error);
+    void lookAtTakenOutFiles();
     void refreshCurrentFileObservation(const QString& path);
     void tearDownFileObservation();
     void handleChangeNotice();
@@ -181,4 +186,8 @@ private:
     bool m_isPresentingRecoveryAlert = false;
     // Where the file was last reported to have moved, until the next safe sync point or save decides.
     std::optional<QString> m_pendingMove;
+    // Files saves took out of the list's place while another program had them open for writing, and the
+    // next look at them.
+    TakenOutFiles m_takenOut;
+    Scheduler::Handle m_takenOutLook;
 };

@@ -21,6 +21,8 @@ const QString reloadFromDiskButton = QStringLiteral("Reload from Disk");
 const QString saveToNewFileButton = QStringLiteral("Save to New File…");
 const QString closeWithoutSavingButton = QStringLiteral("Close Without Saving");
 const QString cancelButton = QStringLiteral("Cancel");
+// Short beside the time a person takes to turn to the list, long beside the few system calls of a look.
+constexpr std::chrono::milliseconds takenOutLookInterval{100};
 const QString unsavedChangesTitle = QStringLiteral("This list has changes that aren’t in its file");
 const QString unsavedChangesText =
     QStringLiteral("“%1” no longer matches this list, so its changes weren’t saved. Save them to a new file, "
@@ -70,6 +72,19 @@ void VeskDocumentController::refreshCurrentFileObservation(const QString& path) 
             &VeskDocumentController::handlePresentedItemMove);
 }
 
+// A program that had the file open when a save took it out writes into the file taken out. Once it has, its
+// text goes back in the list's place, which is then changed outside; until then it is looked at again often
+// enough that the person sees the change as soon as they would have seen that program's own save.
+void VeskDocumentController::lookAtTakenOutFiles() {
+    m_takenOutLook.cancel();
+    if (m_takenOut.isEmpty())
+        return;
+    if (m_lastPersistedIdentity && m_takenOut.putBackWhatWasWritten(*m_lastPersistedIdentity))
+        handleChangeNotice();
+    if (!m_takenOut.isEmpty())
+        m_takenOutLook = m_scheduler.after(takenOutLookInterval, this, [this] { lookAtTakenOutFiles(); });
+}
+
 void VeskDocumentController::tearDownFileObservation() {
     m_fileObserver.reset();
 }
@@ -108,6 +123,7 @@ void VeskDocumentController::handleSafeSyncPoint() {
 void VeskDocumentController::resolveExternalChangesIfNeeded() {
     if (!m_selectedFileURL || blocksEditing(m_syncState) || m_isPresentingRecoveryAlert)
         return;
+    lookAtTakenOutFiles();
     const QString path = *m_selectedFileURL;
     try {
         const FileState file = currentFileState(path);
@@ -122,9 +138,7 @@ void VeskDocumentController::resolveExternalChangesIfNeeded() {
             return;
         }
         transition(SyncState::externallyModifiedReloadable);
-        const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-        loadSession(snapshot.document);
-        applyPersistedSnapshot(snapshot.bytes, path);
+        adoptSnapshot(loadStrictSnapshot(path), path);
     } catch (const UserFacingError& error) {
         handleExternalResolutionFailure(error);
     }
@@ -228,9 +242,7 @@ void VeskDocumentController::reloadFromDiskDiscardingCurrentSession() {
         return;
     const QString path = *m_selectedFileURL;
     try {
-        const LoadedSnapshot snapshot = loadStrictSnapshot(path);
-        loadSession(snapshot.document);
-        applyPersistedSnapshot(snapshot.bytes, path);
+        adoptSnapshot(loadStrictSnapshot(path), path);
     } catch (const UserFacingError& error) {
         transition(SyncState::unavailable, error.description());
         presentErrorAlert(error.description());

@@ -98,8 +98,7 @@ TEST_F(AppControllerTest, OpeningTabsAndClosingFollowTheActiveDocumentRule) {
     EXPECT_TRUE(app.openFiles({file("Plain.txt", "no separators"), a}));
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].message, "Vesk hit a file problem");
-    EXPECT_EQ(alerts.shown[0].informativeText,
-              "The backing file changed and Vesk can no longer read it as a Vesk document.");
+    EXPECT_EQ(alerts.shown[0].informativeText, "“Plain.txt” isn’t a Vesk task list.");
     app.openFile(b);
     app.openFile(c);
     settle();
@@ -252,8 +251,7 @@ TEST_F(AppControllerTest, FilesThatCannotBeOpenedAreToldInOneAlert) {
     const QStringList lines = alerts.shown[0].informativeText.split(u'\n');
     ASSERT_EQ(lines.size(), 6) << alerts.shown[0].informativeText.left(2000).toStdString();
     EXPECT_EQ(lines[0], "4 files couldn’t be opened.");
-    EXPECT_EQ(lines[2],
-              "“Plain.txt”: The backing file changed and Vesk can no longer read it as a Vesk document.");
+    EXPECT_EQ(lines[2], "“Plain.txt”: “Plain.txt” isn’t a Vesk task list.");
     EXPECT_TRUE(lines[3].startsWith("“Folder.vesk”: “Folder.vesk” couldn’t be read."))
         << lines[3].toStdString();
     EXPECT_TRUE(lines[4].startsWith("“Missing.vesk”: ")) << lines[4].toStdString();

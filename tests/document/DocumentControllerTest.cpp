@@ -1,9 +1,12 @@
 #include "DocumentControllerFixture.h"
 #include "core/document/DiskReader.h"
+#include "core/document/DiskWriter.h"
 #include "core/document/RecoveryCopy.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QUuid>
 #include <fcntl.h>
@@ -23,7 +26,17 @@ const QStringList unavailableButtons = {QStringLiteral("Save to New File…"), Q
 const QStringList conflictButtons = {QStringLiteral("Reload from Disk"), QStringLiteral("Save to New File…"),
                                      QStringLiteral("Cancel")};
 
-class DocumentControllerTest : public DocumentControllerFixture {};
+class DocumentControllerTest : public DocumentControllerFixture {
+protected:
+    // A save that found another program's text in the file left it there, and one alert says so.
+    void expectSaveRefusedOver(const QByteArray& outside) {
+        EXPECT_EQ(read(path("Work.vesk")), outside);
+        EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedConflicted);
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].informativeText,
+                  "This file changed outside Vesk, and Vesk won’t overwrite those external changes.");
+    }
+};
 
 TEST_F(DocumentControllerTest, EveryCommittedChangeIsWrittenAtOnce) {
     openFile("Work.vesk", "Call Ana\n---\nBuy milk\n---\n");
@@ -47,13 +60,15 @@ TEST_F(DocumentControllerTest, NewFilesStartFromTheTemplateAndUnrecognisedFilesA
     EXPECT_FALSE(session().itemIDs(TaskSection::working).isEmpty());
     EXPECT_EQ(reportedPaths, QStringList({path("New.vesk")}));
 
-    write(path("Notes.txt"), "just some\nplain text\n");
-    try {
-        controller->loadRecognizedDocument(path("Notes.txt"), false);
-        FAIL() << "plain text was loaded";
-    } catch (const UserFacingError& error) {
-        EXPECT_EQ(error.description(),
-                  "The backing file changed and Vesk can no longer read it as a Vesk document.");
+    // Nothing changed about a file opened for the first time: it is simply no task list.
+    for (const QByteArray& text : {QByteArray("just some\nplain text\n"), QByteArray()}) {
+        write(path("Notes.txt"), text);
+        try {
+            controller->loadRecognizedDocument(path("Notes.txt"), false);
+            ADD_FAILURE() << "loaded " << text.constData();
+        } catch (const UserFacingError& error) {
+            EXPECT_EQ(error.description(), "“Notes.txt” isn’t a Vesk task list.");
+        }
     }
     EXPECT_EQ(controller->selectedFileURL(), path("New.vesk"));
 }
@@ -630,12 +645,165 @@ TEST_F(DocumentControllerTest, AnOutsideSaveLandingAmidOwnSavesIsNeverOverwritte
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             session().addInboxItem("After the outside save", std::nullopt);
 
-            EXPECT_EQ(read(path("Work.vesk")), outside);
-            EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedConflicted);
-            ASSERT_EQ(alerts.shown.size(), 1);
-            EXPECT_EQ(alerts.shown[0].informativeText,
-                      "This file changed outside Vesk, and Vesk won’t overwrite those external changes.");
+            expectSaveRefusedOver(outside);
         }
+    }
+}
+
+// A save landing right after Vesk read the file, on every road that reads it: what Vesk records is the file
+// it read, never the one that stands there now, so the next change finds that save instead of writing over
+// it. A rename leaves the text read behind, and the change is a conflict; a write in place is read again.
+TEST_F(DocumentControllerTest, AnOutsideSaveRightAfterAReadIsNeverTakenForTheTextRead) {
+    struct Road {
+        const char* name;
+        // Which read of the file, from the moment the road starts, the outside save follows.
+        int read;
+        std::function<void()> prepare;
+        std::function<void()> take;
+    };
+    const QString file = path("Work.vesk");
+    const QByteArray before = "Before\n---\n---\n";
+    const QByteArray textRead = "Read\n---\n---\n";
+    const QByteArray landed = "Landed right after the read\n---\n---\n";
+    const QList<Road> roads = {
+        {"opening", 1, [&] { write(file, textRead); },
+         [&] { controller->loadRecognizedDocument(file, false); }},
+        // Its first read only compares the text with the one last read; the second loads it.
+        {"a safe sync point", 2,
+         [&] {
+             openFile("Work.vesk", before);
+             pythonReplace(file, textRead);
+         },
+         [&] { controller->handleSafeSyncPoint(); }},
+        {"Reload from Disk", 1,
+         [&] {
+             openFile("Work.vesk", before);
+             write(file, textRead);
+             session().addInboxItem("Conflicting", std::nullopt);
+             ASSERT_EQ(controller->syncState(), SyncState::externallyModifiedConflicted);
+             alerts.shown.clear();
+         },
+         [&] { controller->reloadFromDisk(); }},
+        {"the check before adding a captured task", 2,
+         [&] {
+             openFile("Work.vesk", before);
+             pythonReplace(file, textRead);
+         },
+         [&] { ASSERT_TRUE(controller->prepareForCapturedTaskInsertion()); }},
+    };
+    struct Writer {
+        const char* name;
+        std::function<void(const QString&, const QByteArray&)> save;
+        // Whether the session ends up holding the save, else the save stays in the file as a conflict.
+        bool readAgain;
+    };
+    const Writer writers[] = {{"python replace", pythonReplace, false}, {"shell >", shellOverwrite, true}};
+    const auto unhook = qScopeGuard([] { DiskReader::setAfterReadHook({}); });
+    for (const Writer& writer : writers) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(testing::Message() << writer.name << " after " << road.name);
+            alerts.shown.clear();
+            road.prepare();
+            int reads = 0;
+            DiskReader::setAfterReadHook([&] {
+                if (++reads == road.read)
+                    writer.save(file, landed);
+            });
+            road.take();
+            DiskReader::setAfterReadHook({});
+            ASSERT_GE(reads, road.read);
+            EXPECT_EQ(controller->syncState(), SyncState::inSync);
+            EXPECT_EQ(titles(TaskSection::working),
+                      QStringList({writer.readAgain ? "Landed right after the read" : "Read"}));
+
+            session().addInboxItem("Added", std::nullopt);
+
+            if (writer.readAgain) {
+                EXPECT_EQ(read(file), QByteArray("Landed right after the read\n---\nAdded\n---\n"));
+                EXPECT_TRUE(alerts.shown.isEmpty());
+                continue;
+            }
+            expectSaveRefusedOver(landed);
+        }
+    }
+}
+
+// A program that opened the list just before a save took the file out of its place writes only afterwards,
+// into the file taken out. What it wrote comes back into the list's place as an outside change.
+TEST_F(DocumentControllerTest, AWriteIntoTheFileASaveTookOutComesBackAsAnOutsideChange) {
+    struct Writer {
+        const char* name;
+        // Starts the writer on the file; it opens the file, then waits before writing.
+        std::function<void(QProcess&, const QString& file)> start;
+        // Whether the writer has the file open and waits.
+        std::function<bool(const QString& file)> waits;
+        // Lets it write, where it waits for a word.
+        std::function<void(const QString& file)> release;
+        QByteArray written;
+    };
+    const Writer writers[] = {
+        // vim writes in place: it opens the file, then empties and writes it; the emptying is held back.
+        {"vim",
+         [](QProcess& process, const QString& file) {
+             process.start("strace", {"-f",
+                                      "-o",
+                                      file + ".trace",
+                                      "-e",
+                                      "trace=ftruncate",
+                                      "-e",
+                                      "inject=ftruncate:delay_enter=2000000",
+                                      "vim",
+                                      "-u",
+                                      "NONE",
+                                      "-i",
+                                      "NONE",
+                                      "-N",
+                                      "-n",
+                                      "-es",
+                                      "-c",
+                                      "1put ='Vim line'",
+                                      "-c",
+                                      "wq",
+                                      file});
+         },
+         [](const QString& file) { return read(file + ".trace").contains("ftruncate("); },
+         [](const QString&) {}, "A\nVim line\n---\n---\n"},
+        {"a shell's >>",
+         [](QProcess& process, const QString& file) {
+             process.start("sh",
+                           {"-c",
+                            R"(exec 3>>"$1"; : >"$1.open"; while [ ! -e "$1.go" ]; do sleep 0.01; done; )"
+                            R"(echo Appended >&3)",
+                            "sh", file});
+         },
+         [](const QString& file) { return QFile::exists(file + ".open"); },
+         [](const QString& file) { write(file + ".go", ""); }, "A\n---\n---\nAppended\n"},
+    };
+    const QString file = path("Work.vesk");
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        openFile("Work.vesk", "A\n---\n---\n");
+        QProcess process;
+        writer.start(process, file);
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!writer.waits(file) && !deadline.hasExpired())
+            process.waitForFinished(10);
+        ASSERT_TRUE(writer.waits(file)) << process.readAllStandardError().toStdString();
+
+        session().addInboxItem("Added in Vesk", std::nullopt);
+        ASSERT_EQ(read(file), QByteArray("A\n---\nAdded in Vesk\n---\n"));
+        writer.release(file);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        scheduler.advanceBy(std::chrono::seconds(1));
+
+        EXPECT_EQ(read(file), writer.written);
+        EXPECT_EQ(controller->syncState(), SyncState::externallyModifiedReloadable);
+        controller->handleSafeSyncPoint();
+        EXPECT_EQ(controller->syncState(), SyncState::inSync);
+        EXPECT_EQ(read(file), writer.written);
+        EXPECT_TRUE(alerts.shown.isEmpty());
+        EXPECT_EQ(DiskWriter::leftoverTemporaries(file), QStringList());
     }
 }
 

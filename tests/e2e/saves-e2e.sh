@@ -39,6 +39,31 @@ cmp -s "$list" "$home/linked.vesk" || fail "the second link kept the old text: $
 [[ "$(getfattr --only-values -n user.origin "$list" 2>/dev/null)" == phone ]] || fail "the extended attribute was lost"
 [[ "$(getfacl --omit-header "$list")" == "$access_before" ]] || fail "the access control list changed: $(getfacl "$list")"
 
+step "a write into the file a save took out"
+# vim writing in place opens the list, then empties and writes it; held back here, a task added meanwhile
+# takes the file vim holds out of the list's place. What vim wrote comes back: the list shows it when its
+# window comes back, and the next task is added to it.
+raced=$home/raced.vesk
+printf 'Call Ana\n---\n---\n' >"$raced"
+start_vesk "$raced"
+wait_for 'visible_window "raced — 1 next"'
+xmessage -title Editor Editor >/dev/null 2>&1 &
+pids+=($!)
+wait_for 'visible_window Editor'
+focus_window Editor
+strace -f -o "$home/vim.trace" -e trace=ftruncate -e inject=ftruncate:delay_enter=5000000 \
+  vim -u NONE -i NONE -N -n -es -c "1put ='Vim line'" -c wq "$raced" >/dev/null 2>&1 &
+vim=$!
+wait_for 'grep -qs "ftruncate(" "$home/vim.trace"' || fail "vim did not open the list"
+type_task "raced — " "Pay the bills" "$raced"
+wait "$vim" || fail "vim did not write the list"
+wait_for 'grep -qx "Vim line" "$raced"' || fail "what vim wrote after the save was lost: $(cat "$raced")"
+focus_window Editor
+focus_window "raced — "
+wait_for 'visible_window "raced — 2 next"' || fail "the list did not show what vim wrote"
+type_task "raced — 2 next" "Book a table" "$raced"
+grep -qx "Vim line" "$raced" || fail "the next task was saved over what vim wrote: $(cat "$raced")"
+
 step "a file mounted on its own"
 # A file mounted on its own cannot be renamed over: every save writes it in place and leaves no copy beside it.
 if [[ $(id -u) -eq 0 ]]; then
@@ -108,4 +133,4 @@ else
   echo "skipped SFTP: FUSE, sshfs or sftp-server is unavailable"
 fi
 
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"

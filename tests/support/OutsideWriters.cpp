@@ -28,6 +28,18 @@ void run(const QString& program, const QStringList& arguments) {
                                      << process.readAllStandardError().toStdString();
 }
 
+void pythonReplace(const QString& path, const QByteArray& bytes) {
+    run("python3", {"-c",
+                    "import os, sys\n"
+                    "with open(sys.argv[1] + '.new', 'w') as f: f.write(sys.argv[2])\n"
+                    "os.replace(sys.argv[1] + '.new', sys.argv[1])\n",
+                    path, QString::fromUtf8(bytes)});
+}
+
+void shellOverwrite(const QString& path, const QByteArray& bytes) {
+    run("sh", {"-c", R"(printf %s "$2" >"$1")", "sh", path, QString::fromUtf8(bytes)});
+}
+
 void deliverNotices() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

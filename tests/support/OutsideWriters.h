@@ -15,6 +15,11 @@ QByteArray read(const QString& path);
 // Runs a command line tool and reports a failure when it does not succeed.
 void run(const QString& program, const QStringList& arguments);
 
+// A script saving the way Python programs do: a new file beside the old one, renamed over it.
+void pythonReplace(const QString& path, const QByteArray& bytes);
+// A shell writing the file in place through `>`.
+void shellOverwrite(const QString& path, const QByteArray& bytes);
+
 // Lets the file watcher read the notices of what was written, and its own notices arrive.
 void deliverNotices();
 

@@ -49,8 +49,25 @@ int openRegularFile(const QString& path) {
     return descriptor;
 }
 
-// Reads to the end, which lies beyond the size looked at when the file grew since; one byte past the limit
-// is enough to refuse it.
+// A file written to all the time is no task list; past this many reads the identity from before the last
+// one is given, older than the bytes, so that the next look at the file sees a change and reads it again.
+constexpr int mostReads = 4;
+
+std::function<void()>& afterReadHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+struct stat statusOf(int descriptor, const QString& path) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        throw FileSystemError::fromErrorNumber(Operation::read, path, errno);
+    requireRegularFile(status, path);
+    return status;
+}
+
+// Reads from the start to the end, which lies beyond the size looked at when the file grew since; one byte
+// past the limit is enough to refuse it.
 QByteArray readToEnd(int descriptor, qint64 expectedSize, const QString& path) {
     QByteArray bytes(qsizetype(expectedSize) + 1, Qt::Uninitialized);
     qsizetype length = 0;
@@ -60,7 +77,8 @@ QByteArray readToEnd(int descriptor, qint64 expectedSize, const QString& path) {
                 throw FileSystemError::tooLarge(Operation::read, path);
             bytes.resize(std::min<qsizetype>(2 * length, DiskReader::largestFileSize + 1));
         }
-        const ssize_t count = ::read(descriptor, bytes.data() + length, size_t(bytes.size() - length));
+        const ssize_t count =
+            ::pread(descriptor, bytes.data() + length, size_t(bytes.size() - length), off_t(length));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -77,13 +95,26 @@ QByteArray readToEnd(int descriptor, qint64 expectedSize, const QString& path) {
 
 namespace DiskReader {
 
-QByteArray readRegularFile(const QString& path) {
+FileContents read(const QString& path) {
     const OpenFile file(openRegularFile(path));
-    struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0)
-        throw FileSystemError::fromErrorNumber(Operation::read, path, errno);
-    requireRegularFile(status, path);
-    return readToEnd(file.descriptor(), status.st_size, path);
+    FileIdentity before = FileIdentity::of(statusOf(file.descriptor(), path));
+    for (int reads = 1;; ++reads) {
+        QByteArray bytes = readToEnd(file.descriptor(), before.size, path);
+        if (afterReadHook())
+            afterReadHook()();
+        const FileIdentity after = FileIdentity::of(statusOf(file.descriptor(), path));
+        if (after == before || reads == mostReads)
+            return {std::move(bytes), before};
+        before = after;
+    }
+}
+
+QByteArray readRegularFile(const QString& path) {
+    return read(path).bytes;
+}
+
+void setAfterReadHook(std::function<void()> hook) {
+    afterReadHook() = std::move(hook);
 }
 
 } // namespace DiskReader

@@ -4,6 +4,7 @@
 #include "core/document/FileDescriptors.h"
 #include "core/document/FileSystemError.h"
 #include "core/document/RecoveryCopy.h"
+#include "core/document/TakenOutFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -128,16 +129,6 @@ std::optional<struct stat> statusAt(const QByteArray& path) {
     return ::lstat(path.constData(), &status) == 0 ? std::optional(status) : std::nullopt;
 }
 
-std::optional<FileIdentity> identityAt(const QByteArray& path) {
-    const std::optional<struct stat> status = statusAt(path);
-    return status ? std::optional(FileIdentity::of(*status)) : std::nullopt;
-}
-
-std::optional<FileIdentity> identityOf(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 ? std::optional(FileIdentity::of(status)) : std::nullopt;
-}
-
 void syncFolderOf(const QByteArray& target, const QByteArray& folder) {
     if (!syncFolder(folder))
         throw saveError(QFile::decodeName(target), errno);
@@ -158,7 +149,7 @@ bool renamedOver(const QByteArray& temporary, const QByteArray& target, const QB
 // a save that landed between the two swaps, could leave there.
 [[noreturn]] void changedMeanwhile(const QByteArray& temporary, const QByteArray& target,
                                    const FileIdentity& written) {
-    const std::optional<FileIdentity> left = identityAt(temporary);
+    const std::optional<FileIdentity> left = FileIdentity::at(temporary);
     if (left && left->device == written.device && left->inode == written.inode)
         ::unlink(temporary.constData());
     throw FileChangedError(QFile::decodeName(target));
@@ -167,7 +158,7 @@ bool renamedOver(const QByteArray& temporary, const QByteArray& target, const QB
 // The file the swap took out is still the one last seen; the swap set its change time, so only the rest of
 // its identity tells.
 bool swappedOutIsLastSeen(const QByteArray& temporary, const FileIdentity& lastSeen) {
-    const std::optional<FileIdentity> swapped = identityAt(temporary);
+    const std::optional<FileIdentity> swapped = FileIdentity::at(temporary);
     return swapped && swapped->matchesExceptChangeTime(lastSeen);
 }
 
@@ -193,7 +184,7 @@ bool holdsLastSeen(const std::optional<struct stat>& held, const FileIdentity& l
 // its place, unless yet another file took that place meanwhile, and then stays where it is.
 [[noreturn]] void putBack(const QByteArray& held, const QByteArray& target, const QByteArray& folder,
                           const FileIdentity& written) {
-    const std::optional<FileIdentity> standing = identityAt(target);
+    const std::optional<FileIdentity> standing = FileIdentity::at(target);
     if (standing && standing->matchesExceptChangeTime(written) &&
         ::rename(held.constData(), target.constData()) == 0)
         syncFolder(folder);
@@ -210,7 +201,7 @@ bool renamedOverLastSeen(const QByteArray& temporary, const QByteArray& target, 
                          const FileIdentity& lastSeen, const FileIdentity& written) {
     QByteArray held = folder + '/' + newTemporaryName();
     if (::link(target.constData(), held.constData()) != 0) {
-        if (identityAt(target) != lastSeen)
+        if (FileIdentity::at(target) != lastSeen)
             changedMeanwhile(temporary, target, written);
         return renamedOver(temporary, target, folder);
     }
@@ -252,10 +243,11 @@ bool renamedOverLastSeen(const QByteArray& temporary, const QByteArray& target, 
 // with a second name kept for it (see renamedOverLastSeen). False, with the temporary file removed, when the
 // file cannot be replaced; throws FileChangedError when it was not the file last seen.
 bool putInPlace(const QByteArray& temporary, const QByteArray& target, const QByteArray& folder,
-                const std::optional<FileIdentity>& lastSeen, const FileIdentity& written) {
+                const std::optional<FileIdentity>& lastSeen, const FileIdentity& written,
+                TakenOutFiles* takenOut) {
     if (!lastSeen)
         return renamedOver(temporary, target, folder);
-    if (identityAt(target) != lastSeen)
+    if (FileIdentity::at(target) != lastSeen)
         changedMeanwhile(temporary, target, written);
     if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
         if (errno == EINVAL || errno == ENOSYS)
@@ -274,10 +266,16 @@ bool putInPlace(const QByteArray& temporary, const QByteArray& target, const QBy
     }
     // A program that found the file just before the swap may empty and write it only now, as a shell's `>`
     // does once it has opened it: the folder's sync gives it that moment, and what it wrote is put back in
-    // place rather than removed with the file taken out.
+    // place rather than removed with the file taken out. One that still has the file open may write later:
+    // the file is kept for it. Whether it is open is asked first, so that no write slips between the two.
+    std::optional<TakenOutFile> stillOpen =
+        takenOut ? TakenOutFile::whileOpenForWriting(temporary, target) : std::nullopt;
     if (!swappedOutIsLastSeen(temporary, *lastSeen))
         swapBack(temporary, target, folder, written);
-    ::unlink(temporary.constData());
+    if (stillOpen)
+        takenOut->keep(std::move(*stillOpen));
+    else
+        ::unlink(temporary.constData());
     return true;
 }
 
@@ -285,7 +283,7 @@ bool putInPlace(const QByteArray& temporary, const QByteArray& target, const QBy
 // time it was written with, so that a write slipping in right after the rename still shows as a change.
 // When another file already stands there, the identity as written tells it apart all the same.
 FileIdentity identityLeft(const QByteArray& target, const FileIdentity& written) {
-    std::optional<FileIdentity> left = identityAt(target);
+    std::optional<FileIdentity> left = FileIdentity::at(target);
     if (!left || left->device != written.device || left->inode != written.inode)
         return written;
     left->size = written.size;
@@ -298,7 +296,8 @@ FileIdentity identityLeft(const QByteArray& target, const FileIdentity& written)
 // than the file did.
 std::optional<FileIdentity> replaceWithTemporary(const QByteArray& target, const QByteArray& bytes,
                                                  const struct stat* replaced,
-                                                 const std::optional<FileIdentity>& lastSeen) {
+                                                 const std::optional<FileIdentity>& lastSeen,
+                                                 TakenOutFiles* takenOut) {
     const QByteArray folder = folderOf(target);
     const QByteArray temporary = folder + '/' + newTemporaryName();
     const int descriptor =
@@ -312,7 +311,7 @@ std::optional<FileIdentity> replaceWithTemporary(const QByteArray& target, const
         return std::nullopt;
     }
     const bool synced = writeAll(descriptor, bytes) && sync(descriptor);
-    const std::optional<FileIdentity> written = synced ? identityOf(descriptor) : std::nullopt;
+    const std::optional<FileIdentity> written = synced ? FileIdentity::ofOpen(descriptor) : std::nullopt;
     const int writeError = errno;
     if (::close(descriptor) != 0 || !written) {
         const int error = written ? errno : writeError;
@@ -321,7 +320,7 @@ std::optional<FileIdentity> replaceWithTemporary(const QByteArray& target, const
         // fail the same way, so the file is left as it was.
         throw saveError(QFile::decodeName(target), error);
     }
-    if (!putInPlace(temporary, target, folder, lastSeen, *written))
+    if (!putInPlace(temporary, target, folder, lastSeen, *written, takenOut))
         return std::nullopt;
     return identityLeft(target, *written);
 }
@@ -411,7 +410,7 @@ void overwrite(int descriptor, const QString& path, const QByteArray& bytes,
                                        QString::fromLocal8Bit(std::strerror(error))),
                               error);
     }
-    if (lastSeen && identityOf(descriptor) != lastSeen) {
+    if (lastSeen && FileIdentity::ofOpen(descriptor) != lastSeen) {
         copy.discard();
         throw FileChangedError(path);
     }
@@ -430,7 +429,8 @@ void overwrite(int descriptor, const QString& path, const QByteArray& bytes,
 namespace DiskWriter {
 
 std::optional<FileIdentity> replaceAtomically(const QString& path, const QByteArray& bytes,
-                                              const std::optional<FileIdentity>& lastSeen) {
+                                              const std::optional<FileIdentity>& lastSeen,
+                                              TakenOutFiles* takenOut) {
     const std::optional<QByteArray> target = finalTarget(QFile::encodeName(path));
     if (!target)
         return std::nullopt;
@@ -440,13 +440,13 @@ std::optional<FileIdentity> replaceAtomically(const QString& path, const QByteAr
             return std::nullopt;
         if (lastSeen)
             throw FileChangedError(path);
-        return replaceWithTemporary(*target, bytes, nullptr, std::nullopt);
+        return replaceWithTemporary(*target, bytes, nullptr, std::nullopt, nullptr);
     }
     // Renaming over a folder or a device would fail or do harm; the direct write reports those properly. A
     // file with other links would leave them holding the old text.
     if (!S_ISREG(status.st_mode) || status.st_nlink > 1)
         return std::nullopt;
-    return replaceWithTemporary(*target, bytes, &status, lastSeen);
+    return replaceWithTemporary(*target, bytes, &status, lastSeen, takenOut);
 }
 
 QStringList leftoverTemporaries(const QString& path) {
@@ -485,7 +485,7 @@ FileIdentity writeInPlace(const QString& path, const QByteArray& bytes,
         ::close(descriptor);
         throw;
     }
-    const std::optional<FileIdentity> written = identityOf(descriptor);
+    const std::optional<FileIdentity> written = FileIdentity::ofOpen(descriptor);
     if (::close(descriptor) != 0 || !written)
         throw saveError(path, errno);
     return *written;

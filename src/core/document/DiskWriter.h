@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+class TakenOutFiles;
+
 // Whole-file writes for saving documents. A symbolic link at the path, or a chain of them, is written
 // through to its final target and stays a link.
 namespace DiskWriter {
@@ -19,9 +21,11 @@ namespace DiskWriter {
 // there. Gives the identity of the file it left; none, with nothing left behind, for a file with other hard
 // links and when the temporary file could not be made, given the file's attributes or put in place. Throws
 // FileSystemError when the bytes could not be written, since writing in place would most likely fail the
-// same way.
+// same way. With `takenOut`, the file a swap took out is kept there while a program has it open for
+// writing (see TakenOutFile); else it is removed at once.
 std::optional<FileIdentity> replaceAtomically(const QString& path, const QByteArray& bytes,
-                                              const std::optional<FileIdentity>& lastSeen);
+                                              const std::optional<FileIdentity>& lastSeen,
+                                              TakenOutFiles* takenOut = nullptr);
 
 // Writes the file in place, for where no temporary sibling can be made: reserves room for the bytes where
 // the file system can, keeps them in a recovery copy (see RecoveryCopy), writes them over the file from its

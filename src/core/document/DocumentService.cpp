@@ -293,10 +293,12 @@ FileIdentity DocumentService::save(const QString& text, const QString& path) con
 }
 
 FileIdentity DocumentService::save(const QByteArray& bytes, const QString& path,
-                                   const std::optional<FileIdentity>& lastSeen) const {
+                                   const std::optional<FileIdentity>& lastSeen,
+                                   TakenOutFiles* takenOut) const {
     if (bytes.size() > DiskReader::largestFileSize)
         throw FileSystemError::tooLarge(FileSystemError::Operation::save, path);
-    const std::optional<FileIdentity> replaced = DiskWriter::replaceAtomically(path, bytes, lastSeen);
+    const std::optional<FileIdentity> replaced =
+        DiskWriter::replaceAtomically(path, bytes, lastSeen, takenOut);
     if (!replaced)
         return DiskWriter::writeInPlace(path, bytes, lastSeen);
     // A copy kept by an earlier write in place is older than what the file now holds.

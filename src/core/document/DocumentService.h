@@ -8,6 +8,8 @@
 #include <optional>
 #include <variant>
 
+class TakenOutFiles;
+
 // The text of a task-list file: recognising it, reading it into three sections, writing it back, the
 // template a new file starts from, and getting the bytes to and from the disk. Holds no state beyond where
 // the template is, so every call stands alone.
@@ -78,9 +80,11 @@ public:
     FileIdentity save(const QString& text, const QString& path) const;
     // The same with the text already encoded. With `lastSeen`, the file last seen at the path, writes only
     // over that file: throws FileChangedError, writing nothing, when another program has changed or replaced
-    // it since, also while the save is under way.
+    // it since, also while the save is under way. With `takenOut`, the file the save took out of the path is
+    // kept there while another program still has it open for writing.
     FileIdentity save(const QByteArray& bytes, const QString& path,
-                      const std::optional<FileIdentity>& lastSeen = std::nullopt) const;
+                      const std::optional<FileIdentity>& lastSeen = std::nullopt,
+                      TakenOutFiles* takenOut = nullptr) const;
 
     // A save cut short can leave a newer text of the file elsewhere: the recovery copy of a write in place,
     // or a temporary sibling of an atomic save. When the file at `path` is damaged (it holds no task list,

@@ -19,3 +19,13 @@ FileIdentity FileIdentity::of(const struct stat& status) {
     return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
             nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
 }
+
+std::optional<FileIdentity> FileIdentity::at(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 ? std::optional(of(status)) : std::nullopt;
+}
+
+std::optional<FileIdentity> FileIdentity::ofOpen(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 ? std::optional(of(status)) : std::nullopt;
+}

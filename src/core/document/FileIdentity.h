@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
+#include <optional>
 
 struct stat;
 
@@ -20,4 +22,7 @@ struct FileIdentity {
     bool matchesExceptChangeTime(const FileIdentity& other) const;
 
     static FileIdentity of(const struct stat& status);
+    // The file at the path itself, a symbolic link not followed; none when nothing can be found there.
+    static std::optional<FileIdentity> at(const QByteArray& path);
+    static std::optional<FileIdentity> ofOpen(int descriptor);
 };
