@@ -15,6 +15,38 @@ activate() {
   xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "$title" | head -1)" >/dev/null 2>&1 || true
   wait_for 'active_window_is "$title"' || fail "the window \"$title\" did not become active"
 }
+# A checksum of what the window shows itself (not its frame).
+window_pixels() { import -window "$1" rgb:- 2>/dev/null | md5sum; }
+# True once two looks at the window in a row see the same, which is kept in shown.
+window_settled() {
+  local first
+  first=$(window_pixels "$1")
+  shown=$(window_pixels "$1")
+  [[ $first == "$shown" ]]
+}
+# Leaves the list for the editor and waits until the list has been drawn as a window that was left (its
+# selected task in the colours of an inactive window). The focus moves at once, but Vesk's toolkit decides
+# that the program was left only a moment later; a window brought back before then was never left, so it has
+# not come back either, and what happened meanwhile waits for the next time it does.
+leave_for_editor() {
+  local window shown
+  window=$(xdotool search --onlyvisible --name "$1" | head -1)
+  wait_for 'window_settled "$window"' || fail "the window \"$1\" did not settle"
+  activate "Editor"
+  wait_for '[[ "$(window_pixels "$window")" != "$shown" ]]' ||
+    fail "the window \"$1\" was not drawn as left"
+}
+# Closes the alert with Return. An alert ignores the keys that reach it in its first moments, as keys typed
+# before it came, and from here there is no telling when those are over: while the alert is still the
+# active window a while after the last Return, it is pressed again.
+close_alert() {
+  local deadline=$((SECONDS + 30))
+  until ! visible_window "^Vesk$"; do
+    ((SECONDS < deadline)) || fail "$1"
+    if active_window_is "Vesk"; then xdotool key Return; fi
+    holds_within '! visible_window "^Vesk$"' 2 || true
+  done
+}
 start() {
   "$@" >>"$home/log" 2>&1 &
   pids+=($!)
@@ -40,12 +72,15 @@ step "an editor's save that keeps a backup"
 # that file; the backup is never written.
 list=$home/list.vesk
 printf 'Call Ana\n---\nBuy milk\n---\n' >"$list"
+# The editor's window is up before the list's is made active, so that its showing takes nothing from it.
+start xmessage -title "Editor" "Editor"
+activate "Editor"
 start "$vesk" "$list"
 activate "list — 1 next"
-start xmessage -title "Editor" "Editor"
+first_start=${pids[-1]}
 next=1
 for gap in 0 0.1 0.5 2; do
-  activate "Editor"
+  leave_for_editor "list — "
   mv "$list" "$list~"
   sleep "$gap"
   { printf 'Email %s\n' "$gap"; cat "$list~"; } >"$list"
@@ -62,7 +97,7 @@ expect_file "$list" $'Email 2\nEmail 0.5\nEmail 0.1\nEmail 0\nCall Ana\n---\nPay
 step "a same-size write that puts the time back"
 # A program that writes the same number of bytes in place and puts the modification time back is still seen:
 # the list shows its text when the window comes back and the next task is added to it.
-activate "Editor"
+leave_for_editor "list — "
 python3 - "$list" <<'EOF2'
 import os, sys
 path = sys.argv[1]
@@ -82,7 +117,7 @@ step "a plain start reopens the list"
 activate "list — "
 xdotool key ctrl+q
 wait_for '! visible_window "list — "' || fail "ctrl+q did not quit"
-wait "${pids[1]}" 2>/dev/null || true
+wait "$first_start" 2>/dev/null || true
 start "$vesk"
 activate "list — 5 next"
 add_task "Book flights" "$list"
@@ -92,7 +127,7 @@ step "a rename in a file manager"
 # A rename in a file manager that no new file follows: the window takes the new name when it comes back, the
 # next task goes to the renamed file, and the next start reopens it there.
 window=$(xdotool search --onlyvisible --name "list — " | head -1)
-activate "Editor"
+leave_for_editor "list — "
 mv "$list" "$home/renamed.vesk"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 wait_for 'visible_window "renamed — 5 next"' || fail "the window did not follow the rename"
@@ -117,9 +152,7 @@ for file in "$odd/pipe.vesk" "$odd/huge.vesk"; do
   start "$vesk" "$file"
   wait_for 'visible_window "^Vesk$"' || fail "no alert for $file"
   xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Vesk$" | head -1)" >/dev/null 2>&1 || true
-  sleep 0.5
-  xdotool key Return
-  wait_for '! visible_window "^Vesk$"' || fail "the alert for $file did not close"
+  close_alert "the alert for $file did not close"
   activate "renamed — "
   add_task "Opened $(basename "$file")" "$home/renamed.vesk"
 done
@@ -145,8 +178,7 @@ wait_for 'visible_window "^Vesk$"' || fail "a save past 16 MB was not refused"
 cmp -s "$big" "$big.before" || fail "the refused save changed the file: $(stat -c %s "$big") bytes"
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Vesk$" | head -1)" >/dev/null 2>&1 || true
 wait_for '[[ "$(xdotool getactivewindow getwindowname)" == Vesk ]]' || fail "the refusal did not become active"
-xdotool key Return
-wait_for '! visible_window "^Vesk$"' || fail "the refusal did not close"
+close_alert "the refusal did not close"
 activate "big — 1 next"
 xdotool key ctrl+q
 wait_for '! visible_window "big — "' || fail "ctrl+q did not quit"
