@@ -29,6 +29,7 @@ namespace {
 struct NoServices final : Pasteboard, LinkOpener, Alerts, FilePanels {
     std::optional<QString> string() const override { return std::nullopt; }
     bool holdsText() const override { return false; }
+    void noteTextMakesNoTask() override {}
     void setString(const QString&) override {}
     void open(const QUrl&) override {}
     int runModal(const Alert&) override { return -1; }

@@ -17,6 +17,7 @@ class NoPasteboard final : public Pasteboard {
 public:
     std::optional<QString> string() const override { return std::nullopt; }
     bool holdsText() const override { return false; }
+    void noteTextMakesNoTask() override {}
     void setString(const QString&) override {}
 };
 

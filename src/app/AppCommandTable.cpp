@@ -112,10 +112,8 @@ const QList<Command>& commands() {
              if (QWidget* window = QApplication::activeWindow())
                  window->close();
          }},
-        // Leaves at once: asking the windows to close first would close documents, which would then not
-        // reopen at the next start. Every change is already saved.
-        {quit, QStringLiteral("Quit"), keyOf(PanelCommand::quit), always,
-         [](AppController&) { QCoreApplication::exit(0); }, QAction::QuitRole},
+        {quit, QStringLiteral("Quit"), keyOf(PanelCommand::quit), always, &AppController::quit,
+         QAction::QuitRole},
         {selectAll, QStringLiteral("Select All"), keyOf(PanelCommand::selectAll),
          [](const AppController& app) { return isTextEditing(app) && app.hasCurrentFile(); },
          [](AppController&) { performOnFocusedTextField(PanelCommand::selectAll); }},

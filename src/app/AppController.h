@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,12 +63,18 @@ public:
     void togglePanel();
     // Shows every document window, the active one in front; the welcome window when none is open.
     void showAllWindows();
+    // Asks about each list whose changes are not in its file, as closing its window asks, then tells that the
+    // program leaves (`quitConfirmed`); Cancel keeps it running.
+    void quit();
 
     // Documents.
     void createNewVeskFile();
     void openFile();
     bool openFile(const QString& path, bool keepingExistingAccess = false);
-    bool openFiles(const QStringList& paths);
+    // Opens the files; one alert tells every one that could not be opened, after `tellOutcome` heard why
+    // none could, or nothing when one could. True when one could.
+    bool openFiles(const QStringList& paths,
+                   const std::function<void(const std::optional<QString>& failure)>& tellOutcome = {});
     void closeDocumentWindow(const QUuid& id) { m_documents.close(id); }
     void setActiveDocumentController(VeskDocumentController* document) { m_documents.setActive(document); }
     VeskDocumentController* activeDocumentController() const { return m_documents.active(); }
@@ -111,6 +118,8 @@ signals:
     void changed();
     // A new top-level window of documents was made; it has no menu bar yet.
     void documentWindowMade(QMainWindow* window);
+    // Quit was not cancelled: the program leaves now.
+    void quitConfirmed();
 
 private:
     // How a global shortcut stands; "Not set" and nothing more without the shortcuts.
@@ -145,7 +154,6 @@ private:
                             const QString& unavailableTitle);
     void recognizeClipboardImage(const QImage& image, QPointer<VeskDocumentController> destination);
     void setTaskCaptureInProgress(bool inProgress);
-    QList<QPointer<QWidget>> visibleProgramWindows() const;
     void migratePersistedHotKeyIfNeeded();
 
     // Restore.

@@ -1,8 +1,5 @@
 // Tasks made from outside the windows: screen text captures and the clipboard, with every alert of the way.
 #include "app/AppController.h"
-#include "app/KeyboardControlsPanelController.h"
-#include "app/PreferencesView.h"
-#include "app/WelcomeWindowController.h"
 #include "capture/ScreenCaptureCoordinator.h"
 #include "core/capture/CapturedTaskText.h"
 #include "core/session/Pasteboard.h"
@@ -12,7 +9,6 @@
 #include "platform/ImageClipboard.h"
 
 #include <QApplication>
-#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -70,27 +66,6 @@ void AppController::insertCapturedTask(const CapturedTaskText& task, VeskDocumen
     m_documents.find(destination.id())->panelController->showPanel();
 }
 
-// The windows a capture takes off the screen, in stacking order: the document windows and the small windows.
-// The tray icon lives in a window of its own that must stay, and so must any window the program does not
-// own.
-QList<QPointer<QWidget>> AppController::visibleProgramWindows() const {
-    QSet<const QWidget*> own = {m_settingsWindow.data()};
-    if (m_welcomeWindowController)
-        own.insert(m_welcomeWindowController->window());
-    if (m_keyboardControlsPanelController)
-        own.insert(m_keyboardControlsPanelController->panel());
-    for (const DocumentContext& context : m_documents.ordered()) {
-        if (const DocumentWindow* page = context.panelController->panel())
-            own.insert(page->window());
-    }
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && own.contains(window))
-            windows.append(window);
-    }
-    return windows;
-}
-
 void AppController::captureTaskFromScreen() {
     ScreenCaptureCoordinator* coordinator = m_services.screenCaptureCoordinator;
     const QString unavailable = QStringLiteral("Capture isn’t available");
@@ -105,13 +80,12 @@ void AppController::captureTaskFromScreen() {
             unavailable,
             QStringLiteral("Open a writable Vesk file and finish any text edit before capturing a task.")))
         return;
-    const QList<QPointer<QWidget>> hiddenWindows = visibleProgramWindows();
+    const QList<QPointer<QWidget>> hiddenWindows = HiddenWindows::visibleProgramWindows();
     const QPointer<QWidget> keyWindow = QApplication::activeWindow();
     const std::optional<quint32> frontmost = ActiveWindow::current();
     QPointer<VeskDocumentController> destination = activeDocumentController();
     setTaskCaptureInProgress(true);
-    for (const QPointer<QWidget>& window : hiddenWindows)
-        window->hide();
+    HiddenWindows::takeOffScreen(hiddenWindows);
     const auto start = [this, hiddenWindows, keyWindow, frontmost, destination] {
         QPointer<AppController> self(this);
         m_services.screenCaptureCoordinator->captureTask(
@@ -131,12 +105,7 @@ void AppController::finishScreenCapture(const Outcome& outcome, const QList<QPoi
                                         const QPointer<QWidget>& keyWindow, std::optional<quint32> frontmost,
                                         const QPointer<VeskDocumentController>& destination) {
     setTaskCaptureInProgress(false);
-    for (const QPointer<QWidget>& window : hiddenWindows) {
-        if (window)
-            window->show();
-    }
-    if (keyWindow)
-        keyWindow->activateWindow();
+    HiddenWindows::bringBack(hiddenWindows, keyWindow);
     switch (outcome.outcomeCase()) {
     case Outcome::Case::captured:
         if (!destination || !m_documents.find(destination->id()))

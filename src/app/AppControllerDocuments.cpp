@@ -131,8 +131,24 @@ bool AppController::openFile(const QString& path, bool keepingExistingAccess) {
     return !problem;
 }
 
+// The windows are not closed first: closed lists would not reopen at the next start. Every other list's
+// changes are in its file already.
+void AppController::quit() {
+    for (const DocumentContext& context : m_documents.ordered()) {
+        VeskDocumentController& document = *context.documentController;
+        if (!document.holdsChangesNotOnDisk())
+            continue;
+        // The question is about "this list": its window is the one in front.
+        context.panelController->showPanel();
+        if (!document.confirmClose())
+            return;
+    }
+    emit quitConfirmed();
+}
+
 // One alert tells every file that could not be opened, rather than one alert after another.
-bool AppController::openFiles(const QStringList& paths) {
+bool AppController::openFiles(const QStringList& paths,
+                              const std::function<void(const std::optional<QString>& failure)>& tellOutcome) {
     QStringList problems;
     QStringList namedProblems;
     for (const QString& path : paths) {
@@ -142,13 +158,19 @@ bool AppController::openFiles(const QStringList& paths) {
                 QStringLiteral("“%1”: %2").arg(FileSystemError::displayName(path), *problem));
         }
     }
+    const bool opened = problems.size() < paths.size();
+    std::optional<QString> message;
     if (problems.size() == 1)
-        presentErrorAlert(problems.first());
+        message = problems.first();
     else if (!problems.isEmpty())
-        presentErrorAlert(QStringLiteral("%1 files couldn’t be opened.\n\n%2")
-                              .arg(problems.size())
-                              .arg(namedProblems.join(u'\n')));
-    return problems.size() < paths.size();
+        message = QStringLiteral("%1 files couldn’t be opened.\n\n%2")
+                      .arg(problems.size())
+                      .arg(namedProblems.join(u'\n'));
+    if (tellOutcome)
+        tellOutcome(opened ? std::nullopt : message);
+    if (message)
+        presentErrorAlert(*message);
+    return opened;
 }
 
 // A path longer than any the system takes is refused before it reaches the file system or a window.

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 PreferencesView::PreferencesView(AppController& appController, GlobalShortcuts* globalShortcuts,
                                  QWidget* parent)
@@ -54,7 +55,14 @@ void PreferencesView::resizeEvent(QResizeEvent* event) {
 // A window's layout asks only for the height of one line of each wrapped message, which cuts a longer one
 // at its top and bottom: ask for the height the messages need at the window's width.
 void PreferencesView::fitHeightToContent() {
-    const int height = layout()->totalHeightForWidth(width());
-    if (height > 0)
-        setMinimumHeight(height);
+    QLayout* content = layout();
+    const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(width())
+                                                    : content->totalMinimumSize().height();
+    // A message that went away gives back the height it took, and no more: a window a person made taller
+    // keeps the rest.
+    const int givenBack = m_contentHeight - height;
+    m_contentHeight = height;
+    setMinimumHeight(height);
+    if (givenBack > 0)
+        resize(width(), std::max(height, this->height() - givenBack));
 }

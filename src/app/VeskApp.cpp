@@ -65,9 +65,13 @@ VeskApp::VeskApp(SingleInstance& instance) : m_parts(std::make_unique<Parts>()) 
     QObject::connect(&parts.appController, &AppController::documentWindowMade, &parts.menus,
                      &VeskMenus::install);
     QObject::connect(&instance, &SingleInstance::openRequested, &parts.appController,
-                     &AppController::openFiles);
+                     [&parts](const QStringList& paths, const SingleInstance::OpenOutcome& tell) {
+                         parts.appController.openFiles(paths, tell);
+                     });
     QObject::connect(&instance, &SingleInstance::activationRequested, &parts.appController,
                      &AppController::showAllWindows);
+    QObject::connect(&parts.appController, &AppController::quitConfirmed, qApp,
+                     [] { QCoreApplication::exit(0); });
     QObject::connect(&parts.appController.welcomeWindowController(), &WelcomeWindowController::windowMade,
                      &parts.menus, &VeskMenus::install);
 }

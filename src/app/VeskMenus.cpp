@@ -136,7 +136,11 @@ QMenuBar* VeskMenus::makeMenuBar(QWidget* window) {
         for (const MenuPlace& place : layout.places) {
             std::visit(Overloaded{
                            [&](AppCommand id) { menu->addAction(appAction(id)); },
-                           [&](PanelCommand id) { menu->addAction(listAction(id)); },
+                           [&](PanelCommand id) {
+                               menu->addAction(listAction(id));
+                               if (id == PanelCommand::paste)
+                                   connect(menu, &QMenu::aboutToShow, this, &VeskMenus::checkClipboardText);
+                           },
                            [&](Separator) { menu->addSeparator(); },
                            [&](OpenRecentMenu) {
                                QMenu* recent = menu->addMenu(QStringLiteral("Open Recent"));
@@ -168,6 +172,14 @@ void VeskMenus::fillOpenRecentMenu(QMenu* menu) {
     QAction* clear = appAction(AppCommand::clearRecentFiles);
     clear->setEnabled(AppCommandTable::command(AppCommand::clearRecentFiles).enabled(m_appController));
     menu->addAction(clear);
+}
+
+// Whether the clipboard's text makes a task is read only as the menu with Paste opens.
+void VeskMenus::checkClipboardText() {
+    if (SessionController* active = m_appController.activeSessionController()) {
+        active->checkClipboardText();
+        refresh();
+    }
 }
 
 void VeskMenus::refresh() {

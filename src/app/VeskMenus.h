@@ -41,6 +41,7 @@ private:
     QAction* listAction(PanelCommand id) const;
     QMenuBar* makeMenuBar(QWidget* window);
     void fillOpenRecentMenu(QMenu* menu);
+    void checkClipboardText();
 
     AppController& m_appController;
     QList<QAction*> m_actions;

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
         break;
     case SingleInstance::Outcome::Forwarded:
         return 0;
+    case SingleInstance::Outcome::NotOpened:
+        std::fprintf(stderr, "vesk: %s\n", qPrintable(instance.failure()));
+        return 1;
     case SingleInstance::Outcome::Unanswered:
         qCWarning(lcInstance, "Vesk is running but did not take the files in time.");
         return 1;

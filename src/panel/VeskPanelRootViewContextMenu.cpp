@@ -22,6 +22,7 @@ void VeskPanelRootView::addMenuItem(QMenu& menu, const PanelCommandTable::TaskIt
 
 std::unique_ptr<QMenu> VeskPanelRootView::taskContextMenu(const QUuid& id) {
     auto menu = std::make_unique<QMenu>(this);
+    m_session.checkClipboardText();
     // Its closing ends the outline of its target.
     connect(menu.get(), &QMenu::aboutToHide, this, [this] {
         m_contextMenuTargetItemID.reset();

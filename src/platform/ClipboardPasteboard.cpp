@@ -27,6 +27,10 @@ bool ClipboardPasteboard::holdsText() const {
     return *m_holdsText;
 }
 
+void ClipboardPasteboard::noteTextMakesNoTask() {
+    m_holdsText = false;
+}
+
 void ClipboardPasteboard::setString(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }

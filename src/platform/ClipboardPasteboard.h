@@ -6,8 +6,8 @@
 #include <QMetaObject>
 
 // The desktop's general clipboard: plain text, and images to read. Whether it offers text is asked of its
-// formats once after each change it reports, never of its content: another program's clipboard may be
-// megabytes long, or its owner may not answer at all.
+// formats once after each change it reports; its content is read only when told to: another program's
+// clipboard may be megabytes long, or its owner may not answer at all.
 class ClipboardPasteboard final : public Pasteboard, public ImageClipboard {
 public:
     ClipboardPasteboard();
@@ -17,6 +17,7 @@ public:
 
     std::optional<QString> string() const override;
     bool holdsText() const override;
+    void noteTextMakesNoTask() override;
     void setString(const QString& text) override;
     std::optional<QImage> image() const override;
 

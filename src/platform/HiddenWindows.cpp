@@ -1,8 +1,9 @@
 #include "platform/HiddenWindows.h"
 
 #include "core/Scheduler.h"
+#include "platform/ActiveWindow.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
@@ -36,6 +37,42 @@ namespace HiddenWindows {
 void afterLeavingScreen(Scheduler& scheduler, const QObject* context, std::function<void()> then) {
     roundTripWithX11Server();
     scheduler.after(twoFrames(), context, std::move(then));
+}
+
+} // namespace HiddenWindows
+
+namespace HiddenWindows {
+
+QList<QPointer<QWidget>> visibleProgramWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        const bool isProgramWindow = type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+        // Taken off the screen, the tray icon would leave the tray, which need not take it back.
+        if (window->isVisible() && isProgramWindow && !window->inherits("QSystemTrayIconSys"))
+            windows.append(window);
+    }
+    return windows;
+}
+
+// QDialog's own hiding ends the event loop of a dialog that waits in one, as if it had been answered;
+// QWidget's leaves it waiting.
+void takeOffScreen(const QList<QPointer<QWidget>>& windows) {
+    for (const QPointer<QWidget>& window : windows) {
+        if (window)
+            window->QWidget::setVisible(false);
+    }
+}
+
+void bringBack(const QList<QPointer<QWidget>>& windows, QWidget* keyWindow) {
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window != keyWindow)
+            window->QWidget::setVisible(true);
+    }
+    if (keyWindow && windows.contains(keyWindow)) {
+        keyWindow->QWidget::setVisible(true);
+        ActiveWindow::bringToFront(keyWindow);
+    }
 }
 
 } // namespace HiddenWindows

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 
@@ -18,5 +21,14 @@ inline constexpr std::chrono::milliseconds longestWait{100};
 // idle) and two frames of the slowest screen have passed, never more than `longestWait`; not once `context`
 // is gone.
 void afterLeavingScreen(Scheduler& scheduler, const QObject* context, std::function<void()> then);
+
+// Every window of the program on the screen: documents, small windows, file dialogs and alerts; not the
+// tray icon's window, which the tray holds, nor a menu or a tooltip.
+QList<QPointer<QWidget>> visibleProgramWindows();
+// Takes the windows off the screen. A dialog waiting in its own event loop (an alert, a file dialog) keeps
+// waiting, to be answered once it is back.
+void takeOffScreen(const QList<QPointer<QWidget>>& windows);
+// Puts the windows back on the screen in their order, then `keyWindow` in front of them with the keys.
+void bringBack(const QList<QPointer<QWidget>>& windows, QWidget* keyWindow);
 
 } // namespace HiddenWindows

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <sys/socket.h>
@@ -42,6 +43,13 @@ QStringList decodedRequest(const QByteArray& line) {
 void drop(QLocalSocket* socket) {
     socket->abort();
     socket->deleteLater();
+}
+
+// An empty line when the files were taken, else why none could be opened.
+void answer(QLocalSocket& socket, const std::optional<QString>& failure) {
+    socket.write(failure ? QJsonDocument(QJsonArray{*failure}).toJson(QJsonDocument::Compact) + '\n' : "\n");
+    socket.flush();
+    socket.disconnectFromServer();
 }
 
 } // namespace
@@ -87,7 +95,7 @@ void SingleInstance::listen() {
 }
 
 std::optional<SingleInstance::Outcome> SingleInstance::handOver(const QStringList& absolutePaths,
-                                                                const QDeadlineTimer& deadline) const {
+                                                                const QDeadlineTimer& deadline) {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(int(deadline.remainingTime())))
@@ -101,11 +109,17 @@ std::optional<SingleInstance::Outcome> SingleInstance::handOver(const QStringLis
     socket.write(QJsonDocument(QJsonArray::fromStringList(absolutePaths)).toJson(QJsonDocument::Compact) +
                  '\n');
     socket.flush();
-    // The running program answers once it has the request; a connection it closed unanswered, as it does
-    // when too many are open, is tried again.
+    // The running program answers once it has tried the files; a connection it closed unanswered, as it
+    // does when too many are open, is tried again.
     while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
     }
-    return socket.canReadLine() ? std::optional(Outcome::Forwarded) : std::nullopt;
+    if (!socket.canReadLine())
+        return std::nullopt;
+    const QJsonArray failure = QJsonDocument::fromJson(socket.readLine()).array();
+    if (failure.isEmpty())
+        return Outcome::Forwarded;
+    m_failure = failure.first().toString();
+    return Outcome::NotOpened;
 }
 
 void SingleInstance::acceptConnection() {
@@ -122,7 +136,10 @@ void SingleInstance::admit(QLocalSocket* socket) {
     connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.removeOne(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-    QTimer::singleShot(idleMilliseconds, socket, [socket] { drop(socket); });
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] { drop(socket); });
+    idle->start(idleMilliseconds);
     if (m_connections.size() > maximumConnections)
         drop(m_connections.takeFirst());
 }
@@ -135,13 +152,16 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     if (!socket->canReadLine())
         return;
     const QStringList paths = decodedRequest(socket->readLine());
-    // Answered before the files open, so that a start does not wait on the opening, nor on an alert it
-    // brings up.
-    socket->write("\n");
-    socket->flush();
-    socket->disconnectFromServer();
-    if (paths.isEmpty())
+    // A connection waiting for its files to be tried is not idle.
+    delete socket->findChild<QTimer*>();
+    if (paths.isEmpty()) {
+        answer(*socket, std::nullopt);
         emit activationRequested();
-    else
-        emit openRequested(paths);
+        return;
+    }
+    emit openRequested(paths,
+                       [socket = QPointer<QLocalSocket>(socket)](const std::optional<QString>& failure) {
+                           if (socket)
+                               answer(*socket, failure);
+                       });
 }

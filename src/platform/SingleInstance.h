@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QLocalSocket;
@@ -22,9 +23,12 @@ public:
     enum class Outcome {
         Elected,    // this start runs the program and answers later starts
         Forwarded,  // the running program took the files; this start leaves
+        NotOpened,  // the running program could open none of the files; `failure` says why
         Unanswered, // another start holds the lock but did not take the files in time
         Refused,    // what answered at the socket is another user's program, which was not told the files
     };
+    // Told by the running program once it has tried the files: why none could be opened, or nothing.
+    using OpenOutcome = std::function<void(const std::optional<QString>& failure)>;
 
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -32,16 +36,20 @@ public:
     // Takes the lock and listens at once, or hands the files (none: come forward) to the lock holder,
     // waiting a few seconds for it to start.
     Outcome elect(const QStringList& absolutePaths);
+    // Why the running program could open none of the files, after `NotOpened`.
+    QString failure() const { return m_failure; }
 
 signals:
-    void openRequested(const QStringList& absolutePaths);
+    // The files of a later start, which waits for `tell` (before any alert, which nobody may be there to
+    // answer) to learn whether they opened.
+    void openRequested(const QStringList& absolutePaths, const SingleInstance::OpenOutcome& tell);
     void activationRequested();
 
 private:
     void listen();
     // An outcome once the running program took the files or was refused them; nothing while it cannot be
     // reached yet.
-    std::optional<Outcome> handOver(const QStringList& absolutePaths, const QDeadlineTimer& deadline) const;
+    std::optional<Outcome> handOver(const QStringList& absolutePaths, const QDeadlineTimer& deadline);
     void acceptConnection();
     void admit(QLocalSocket* socket);
     void readRequest(QLocalSocket* socket);
@@ -54,4 +62,5 @@ private:
     InstanceLock m_lock{m_folder};
     QList<QLocalSocket*> m_connections;
     QLocalServer m_server;
+    QString m_failure;
 };

@@ -1,6 +1,9 @@
 // The capture and clipboard commands of the shell, with every alert of the way.
 #include "ShellFixture.h"
 
+#include <QDialog>
+#include <QTimer>
+
 namespace {
 
 TEST(ShellCommands, BothCommandsNeedAnActiveWritableDocumentWithoutATextEdit) {
@@ -180,45 +183,37 @@ TEST(ShellCommands, ACaptureEndsInItsDestinationOrTellsWhyNot) {
     }
 }
 
-// Counts how often a window was shown or hidden.
-class VisibilityChanges final : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-            ++count;
-        return false;
-    }
-};
-
-TEST_F(ShellCommandsTest, ACaptureHidesAndRestoresOnlyTheProgramsOwnWindows) {
+// Every window of the program leaves the screen, the text under a file dialog or an alert included; a dialog
+// waiting for its answer meanwhile is still waiting when it comes back.
+TEST_F(ShellCommandsTest, ACaptureTakesEveryWindowOfTheProgramOffTheScreen) {
     AppController& app = start();
     open(u"A.vesk"_s);
     app.welcomeWindowController().showWindow();
     app.toggleKeyboardControls();
     app.showSettings();
-    QWidget standIn; // the tray icon's window, say, or any other top-level widget of the process
-    standIn.show();
-    VisibilityChanges standInChanges;
-    standIn.installEventFilter(&standInChanges);
-    const QList<QWidget*> own = {page(u"A.vesk"_s)->window(), app.welcomeWindowController().window(),
-                                 app.keyboardControlsPanelController().panel(), app.settingsWindow()};
-    for (QWidget* window : own)
-        ASSERT_TRUE(window && window->isVisible());
-
-    startCapture();
-    for (QWidget* window : own)
-        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
-    EXPECT_TRUE(standIn.isVisible());
-    regionSelector.answer(std::nullopt);
-    settle();
-
-    for (QWidget* window : own)
-        EXPECT_TRUE(window->isVisible()) << window->objectName().toStdString();
-    EXPECT_TRUE(standIn.isVisible());
-    EXPECT_EQ(standInChanges.count, 0) << "a window that is not the program's is left alone";
+    QDialog dialog(page(u"A.vesk"_s)->window()); // a file dialog, say, waiting in its own event loop
+    const QList<QWidget*> windows = {page(u"A.vesk"_s)->window(), app.welcomeWindowController().window(),
+                                     app.keyboardControlsPanelController().panel(), app.settingsWindow(),
+                                     &dialog};
+    QStringList onScreenDuring, onScreenAfter;
+    QTimer::singleShot(0, &dialog, [&] {
+        startCapture();
+        for (QWidget* window : windows) {
+            if (window->isVisible())
+                onScreenDuring.append(window->objectName());
+        }
+        regionSelector.answer(std::nullopt);
+        settle();
+        for (QWidget* window : windows) {
+            if (!window->isVisible())
+                onScreenAfter.append(window->objectName() + u" missing"_s);
+        }
+        dialog.done(7);
+    });
+    dialog.setObjectName(u"dialog"_s);
+    EXPECT_EQ(dialog.exec(), 7) << "the dialog waited for its answer through the capture";
+    EXPECT_EQ(onScreenDuring, QStringList()) << "every window leaves the screen for the capture";
+    EXPECT_EQ(onScreenAfter, QStringList()) << "every window comes back";
 }
 
 TEST(ShellCommands, ARefusedPermissionOffersOnlyWhatTheDesktopHas) {

@@ -429,6 +429,112 @@ TEST_F(ShellCommandsTest, PasteFollowsTheClipboardWithoutReadingItAtEachChange) 
     EXPECT_EQ(pasteboard.textReads, 1) << "only the paste itself reads the clipboard's text";
 }
 
+// Quit asks about each list whose changes are not in its file, as closing its window does, once each;
+// Cancel keeps the program running, and lists in their files are not asked about.
+TEST(ShellCommands, QuitAsksAboutListsWhoseChangesAreNotInTheirFiles) {
+    const QString question = u"This list has changes that aren’t in its file"_s;
+    struct Case {
+        const char* name;
+        QStringList answers;
+        QStringList asked; // the files named, in turn
+        bool quits;
+    };
+    const QList<Case> cases = {
+        {"cancelled at the first", {u"Cancel"_s}, {u"A.vesk"_s}, false},
+        {"cancelled at the second",
+         {u"Close Without Saving"_s, u"Cancel"_s},
+         {u"A.vesk"_s, u"C.vesk"_s},
+         false},
+        {"both given up",
+         {u"Close Without Saving"_s, u"Close Without Saving"_s},
+         {u"A.vesk"_s, u"C.vesk"_s},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell shell;
+        AppController& app = shell.start();
+        VeskMenus menus(app);
+        for (const QString& name : {u"A.vesk"_s, u"B.vesk"_s, u"C.vesk"_s})
+            shell.open(name);
+        // A and C no longer match their files: an outside write met a local edit, and the alert was
+        // cancelled.
+        for (const QString& name : {u"A.vesk"_s, u"C.vesk"_s}) {
+            shell.session(name).beginAddingNewItem(u"Local"_s);
+            shell.file(name, "A\nOutside\n---\n---\n");
+            shell.document(name)->handleSafeSyncPoint();
+            ASSERT_TRUE(shell.document(name)->holdsChangesNotOnDisk());
+        }
+        shell.alerts.shown.clear();
+        shell.alerts.answers = c.answers;
+        QSignalSpy quit(&app, &AppController::quitConfirmed);
+
+        menus.action(u"Quit"_s)->trigger();
+        QStringList asked;
+        for (const Alert& alert : shell.alerts.shown) {
+            EXPECT_EQ(alert.message, question);
+            asked.append(alert.informativeText.section(u'”', 0, 0).mid(1));
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(quit.size(), c.quits ? 1 : 0);
+        EXPECT_EQ(shell.app().orderedDocumentContexts().size(), 3) << "the lists reopen at the next start";
+    }
+
+    Shell shell;
+    AppController& app = shell.start();
+    VeskMenus menus(app);
+    shell.open(u"A.vesk"_s);
+    QSignalSpy quit(&app, &AppController::quitConfirmed);
+    menus.action(u"Quit"_s)->trigger();
+    EXPECT_EQ(quit.size(), 1) << "a list in its file quits without a word";
+    EXPECT_TRUE(shell.alerts.shown.isEmpty());
+}
+
+// Paste is greyed for clipboard text that makes no task, read as a menu offering it opens; a change of the
+// list or of the selection still reads nothing, and a change of the clipboard offers Paste again.
+TEST_F(ShellCommandsTest, PasteIsGreyedAsTheMenuOpensWhenTheClipboardsTextMakesNoTask) {
+    AppController& app = start();
+    open(u"A.vesk"_s, "First\n---\n---\n");
+    VeskMenus menus(app);
+    MenuWindow w(menus);
+    SessionController& session = this->session(u"A.vesk"_s);
+    QMenu* edit = nullptr;
+    for (QAction* title : w.window.menuBar()->actions()) {
+        if (title->text() == u"&Edit"_s)
+            edit = title->menu();
+    }
+    ASSERT_TRUE(edit);
+    VeskPanelRootView* view = app.orderedDocumentContexts().first().panelController->rootView();
+    const QUuid first = session.workingItemIDs().first();
+    const QList<std::pair<QString, bool>> cases = {
+        {u"   "_s, false}, {u"\nbody"_s, false}, {u" \t\n\n"_s, false}, {u"Buy milk\n"_s, true}};
+    for (const auto& [text, offered] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        pasteboard.text = text;
+        emit QGuiApplication::clipboard()->dataChanged();
+        settle();
+        const int reads = pasteboard.textReads;
+        EXPECT_TRUE(menus.action(u"Paste"_s)->isEnabled()) << "offered from the formats until read";
+
+        edit->popup(w.window.geometry().center());
+        EXPECT_EQ(menus.action(u"Paste"_s)->isEnabled(), offered);
+        edit->hide();
+        session.select(SessionSelection::task(first));
+        session.addInboxItem(u"Typed"_s, std::nullopt);
+        settle();
+        EXPECT_EQ(menus.action(u"Paste"_s)->isEnabled(), offered);
+        EXPECT_EQ(pasteboard.textReads, reads + 1) << "read once, as the menu opened";
+
+        pasteboard.text = text + u" "_s;
+        const std::unique_ptr<QMenu> context = view->taskContextMenu(first);
+        const QList<QAction*> items = context->actions();
+        const auto paste = std::find_if(items.begin(), items.end(),
+                                        [](const QAction* item) { return item->text() == u"Paste"_s; });
+        ASSERT_NE(paste, items.end());
+        EXPECT_EQ((*paste)->isEnabled(), offered) << "the task's menu reads the changed clipboard too";
+    }
+}
+
 // Where both menus offer a command for the selected task, the context menu of that task shows it as the menu
 // bar does: Space's move, Open Link and the clipboard items.
 TEST_F(ShellCommandsTest, TheSelectedTasksContextMenuShowsTheSharedCommandsAsTheMenuBarDoes) {

@@ -232,6 +232,50 @@ TEST_F(ShellCommandsTest, SettingsGrowsToShowEveryMessageUnderARecorderWhole) {
     controller.reset(); // before the shortcuts the recorders read
 }
 
+// A refusal under a recorder makes Settings taller; once it goes, the window is as tall as before it, with
+// no empty band where it stood.
+TEST_F(ShellCommandsTest, SettingsGivesBackTheHeightARefusalTook) {
+    // Shortcuts that work, so that nothing is said under a recorder until a combination is refused.
+    struct WorkingShortcuts final : GlobalShortcuts {
+        void define(const QString&, const GlobalShortcut&) override {}
+        std::optional<GlobalShortcut> shortcut(const QString&) const override { return std::nullopt; }
+        void setShortcut(const QString&, const std::optional<GlobalShortcut>&) override {}
+        void enable(const QString&) override {}
+        std::optional<QString> problem(const QString&) const override { return std::nullopt; }
+        bool isActive(const QString&) const override { return true; }
+        QString displayText(const QString&) const override { return u"Not set"_s; }
+        std::optional<QString> nameUsing(const GlobalShortcut&, const QString&) const override {
+            return std::nullopt;
+        }
+        void setGrabsSuspended(bool) override {}
+        void retryRefusedGrabs() override {}
+    } shortcuts;
+    AppController& app = start(&shortcuts);
+    app.showSettings();
+    QWidget* window = app.settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    settle();
+    const int before = window->height();
+    GlobalShortcutRecorder* recorder = nullptr;
+    for (auto* candidate : window->findChildren<GlobalShortcutRecorder*>())
+        recorder = candidate->name() == AppController::togglePanelShortcutName ? candidate : recorder;
+    auto* message = recorder->findChild<QLabel*>();
+    ASSERT_FALSE(message->isVisible()) << message->text().toStdString();
+
+    QTest::mouseClick(recorder->findChild<QLineEdit*>(), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    settle();
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), u"Add Ctrl, Alt or Super"_s);
+    EXPECT_GT(window->height(), before);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(message->isVisible());
+    EXPECT_EQ(window->height(), before);
+    controller.reset(); // before the shortcuts the recorders read
+}
+
 // MARK: - Welcome window
 
 TEST_F(ShellCommandsTest, TheWelcomeWindowHasAFixedSizeIsKeptAndItsButtonsWork) {

@@ -181,6 +181,9 @@ TEST_F(SessionEditingTest, PasteRefusesBlankTextAndKeepsAFilterThatHidesTheNewTa
     EXPECT_EQ(pasteboard.textReads, 0);
     session.pasteItemFromPasteboard();
     EXPECT_EQ(commits, 0);
+    EXPECT_FALSE(session.canPasteItemFromClipboard()) << "the paste found no task: Paste is greyed";
+    pasteboard.text = "\nbody again";
+    EXPECT_TRUE(session.canPasteItemFromClipboard()) << "until the clipboard changes";
     pasteboard.text.reset();
     EXPECT_FALSE(session.canPasteItemFromClipboard());
 

@@ -2,8 +2,9 @@
 # Drives the real program on the X server it is given (DISPLAY), under a window manager, with a private
 # home folder, to check that one program runs per user: five starts at the same moment leave one program
 # with all five files open, a lock file or a socket left behind does not stop the next start, a runtime
-# folder with a long path still lets later starts reach the program, no other user is handed the files
-# of a start, and a start while the program is flooded with idle connections still hands its file over.
+# folder with a long path still lets later starts reach the program, a start none of whose files open fails
+# with the reason, no other user is handed the files of a start, and a start while the program is flooded
+# with idle connections still hands its file over.
 set -euo pipefail
 vesk=$1
 # The usual limit on open files, which the flood below is meant to run into.
@@ -96,6 +97,16 @@ wait_for 'shows_window "$instance"'
 XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Fay.vesk" ||
   fail "a start did not reach the program over a long runtime folder"
 wait_for 'visible_window "Fay — 1 next"'
+
+# A later start none of whose files open fails and says why; one with a file that opens succeeds.
+status=0
+XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Missing.vesk" "$home/Also missing.vesk" 2>"$home/err" ||
+  status=$?
+[[ $status -eq 1 ]] || fail "a start whose files all failed left with $status"
+grep -q "Missing.vesk" "$home/err" || fail "a start whose files all failed did not say why: $(cat "$home/err")"
+XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Missing.vesk" "$home/Gus.vesk" ||
+  fail "a start with one file that opens did not succeed"
+wait_for 'visible_window "Gus — 1 next"'
 stop "$instance"
 
 step "another user's runtime folder and socket"

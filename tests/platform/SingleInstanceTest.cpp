@@ -10,13 +10,29 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 using Outcome = SingleInstance::Outcome;
+
+// The files the running program was handed, each request told how it went as `failure` says.
+struct OpenedFiles {
+    explicit OpenedFiles(SingleInstance& running, std::optional<QString> failure = std::nullopt) {
+        QObject::connect(&running, &SingleInstance::openRequested, &running,
+                         [this, failure](const QStringList& paths, const SingleInstance::OpenOutcome& tell) {
+                             requests.append(paths);
+                             tell(failure);
+                         });
+    }
+    QList<QStringList> requests;
+};
 
 // Sets an environment variable, or unsets it for a null value, for as long as this lives.
 class EnvironmentValue {
@@ -84,12 +100,12 @@ TEST(InstanceFolderTest, LaterStartsReachAProgramWhoseRuntimeFolderHasALongPath)
     const EnvironmentValue set("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     SingleInstance running;
     ASSERT_EQ(running.elect({}), Outcome::Elected);
-    QSignalSpy opened(&running, &SingleInstance::openRequested);
+    const OpenedFiles opened(running);
 
     std::future<Outcome> later =
         std::async(std::launch::async, [] { return SingleInstance().elect({"/later.vesk"}); });
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.requests.size() == 1; }, 5000));
     EXPECT_EQ(later.get(), Outcome::Forwarded);
 }
 
@@ -114,17 +130,30 @@ protected:
 };
 
 TEST_F(SingleInstanceTest, LaterStartsHandTheirFilesToTheRunningOneEvenWhileItIsStillBusyStarting) {
-    QSignalSpy opened(&m_running, &SingleInstance::openRequested);
+    const OpenedFiles opened(m_running);
     QSignalSpy activated(&m_running, &SingleInstance::activationRequested);
     std::future<Outcome> withFiles = startLater({"/b.vesk", "/c.vesk"});
     std::future<Outcome> withoutFiles = startLater({});
     QThread::msleep(500); // the running one answers nothing until its event loop runs
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1 && activated.size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.requests.size() == 1 && activated.size() == 1; }, 5000));
     EXPECT_EQ(withFiles.get(), Outcome::Forwarded);
     EXPECT_EQ(withoutFiles.get(), Outcome::Forwarded);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().first().toStringList(), QStringList({"/b.vesk", "/c.vesk"}));
+    EXPECT_EQ(opened.requests, QList<QStringList>({{"/b.vesk", "/c.vesk"}}));
+}
+
+// A later start whose files the running program could not open learns why, to say it and fail.
+TEST_F(SingleInstanceTest, ALaterStartLearnsWhyNoneOfItsFilesOpened) {
+    const QString why = u"2 files couldn’t be opened.\n\n“b.vesk”: gone\n“c.vesk”: gone"_s;
+    const OpenedFiles opened(m_running, why);
+    auto later = std::async(std::launch::async, [] {
+        SingleInstance start;
+        const Outcome outcome = start.elect({"/b.vesk", "/c.vesk"});
+        return std::pair(outcome, start.failure());
+    });
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.requests.size() == 1; }, 5000));
+    EXPECT_EQ(later.get(), std::pair(Outcome::NotOpened, why));
 }
 
 TEST_F(SingleInstanceTest, ConnectionsWithoutACompleteRequestAreClosed) {

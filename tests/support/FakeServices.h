@@ -14,9 +14,12 @@ public:
         ++textReads;
         return text;
     }
-    bool holdsText() const override { return text.has_value(); }
+    bool holdsText() const override { return text.has_value() && text != textMakingNoTask; }
+    void noteTextMakesNoTask() override { textMakingNoTask = text; }
     void setString(const QString& value) override { text = value; }
     std::optional<QString> text;
+    // A text set since is a change of the clipboard, which the verdict does not outlive.
+    std::optional<QString> textMakingNoTask;
     mutable int textReads = 0;
 };
 

@@ -129,6 +129,9 @@ public:
     void copySelectedItemToPasteboard();
     void cutSelectedItemToPasteboard();
     void pasteItemFromPasteboard();
+    // Reads the clipboard's text, so that Paste is not offered for text that makes no task: when a menu
+    // offering Paste is about to show, never at every change or key, as the text may be large.
+    void checkClipboardText();
     void openFirstLinkForSelectedItem();
     // An address clicked in task text; anything but a web address is refused.
     void openLink(const QString& address);

@@ -152,7 +152,15 @@ void SessionController::cutSelectedItemToPasteboard() {
 
 std::optional<ParsedTaskDraft> SessionController::itemDraftFromPasteboard() const {
     const auto text = m_pasteboard.string();
-    return text ? parsedTaskDraft(*text) : std::nullopt;
+    const auto draft = text ? parsedTaskDraft(*text) : std::nullopt;
+    if (!draft)
+        m_pasteboard.noteTextMakesNoTask();
+    return draft;
+}
+
+void SessionController::checkClipboardText() {
+    if (m_pasteboard.holdsText())
+        itemDraftFromPasteboard();
 }
 
 void SessionController::insertPastedItem(const SessionItem& item) {
