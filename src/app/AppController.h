@@ -150,7 +150,8 @@ private:
     void presentScreenRecordingReset();
     void presentScreenRecordingResetFailure();
     void openScreenRecordingSettings();
-    void insertCapturedTask(const CapturedTaskText& task, VeskDocumentController& destination,
+    // Whether the task was added.
+    bool insertCapturedTask(const CapturedTaskText& task, VeskDocumentController& destination,
                             const QString& unavailableTitle);
     void recognizeClipboardImage(const QImage& image, QPointer<VeskDocumentController> destination);
     void setTaskCaptureInProgress(bool inProgress);

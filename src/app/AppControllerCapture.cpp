@@ -50,20 +50,21 @@ bool AppController::isCaptureDestinationAvailable(const QString& unavailableTitl
     return true;
 }
 
-void AppController::insertCapturedTask(const CapturedTaskText& task, VeskDocumentController& destination,
+bool AppController::insertCapturedTask(const CapturedTaskText& task, VeskDocumentController& destination,
                                        const QString& unavailableTitle) {
     if (!destination.canCaptureTaskFromScreen()) {
         presentScreenCaptureMessage(unavailableTitle, cannotEditDestination);
-        return;
+        return false;
     }
     if (!destination.prepareForCapturedTaskInsertion())
-        return;
+        return false;
     if (!destination.sessionController().addInboxItem(task.title(), task.note())) {
         presentScreenCaptureMessage(unavailableTitle, cannotEditDestination);
-        return;
+        return false;
     }
     setActiveDocumentController(&destination);
     m_documents.find(destination.id())->panelController->showPanel();
+    return true;
 }
 
 void AppController::captureTaskFromScreen() {
@@ -106,14 +107,24 @@ void AppController::finishScreenCapture(const Outcome& outcome, const QList<QPoi
                                         const QPointer<VeskDocumentController>& destination) {
     setTaskCaptureInProgress(false);
     HiddenWindows::bringBack(hiddenWindows, keyWindow);
+    // Who has the keys in the end: the window that had them, the list that took the task, or the program
+    // that was in front.
+    std::function<void()> giveKeys = [keyWindow] {
+        if (keyWindow && keyWindow->isVisible())
+            ActiveWindow::bringToFront(keyWindow);
+    };
     switch (outcome.outcomeCase()) {
     case Outcome::Case::captured:
-        if (!destination || !m_documents.find(destination->id()))
+        if (!destination || !m_documents.find(destination->id())) {
             presentScreenCaptureMessage(
                 captureNotAdded,
                 QStringLiteral("The destination Vesk file was closed before capture finished."));
-        else
-            insertCapturedTask(*outcome.capturedText(), *destination, captureNotAdded);
+        } else if (insertCapturedTask(*outcome.capturedText(), *destination, captureNotAdded)) {
+            giveKeys = [this, id = destination->id()] {
+                if (const std::optional<DocumentContext> context = m_documents.find(id))
+                    ActiveWindow::bringToFront(context->panelController->panel()->window());
+            };
+        }
         break;
     case Outcome::Case::failed:
         presentScreenCaptureError(*outcome.error(),
@@ -121,8 +132,10 @@ void AppController::finishScreenCapture(const Outcome& outcome, const QList<QPoi
         break;
     case Outcome::Case::cancelled:
         // Give the focus back to the program that was in front when the capture began.
-        if (frontmost && !ActiveWindow::isOwn(*frontmost))
+        if (frontmost && !ActiveWindow::isOwn(*frontmost)) {
             ActiveWindow::activate(*frontmost);
+            giveKeys = [frontmost] { ActiveWindow::activate(*frontmost); };
+        }
         break;
     case Outcome::Case::permissionRequested:
         break;
@@ -131,6 +144,8 @@ void AppController::finishScreenCapture(const Outcome& outcome, const QList<QPoi
             noTextFound, QStringLiteral("Try selecting a tighter region with larger or clearer text."));
         break;
     }
+    // The window manager shows the windows in its own time and gives the keys to the last it shows.
+    HiddenWindows::afterReturningToScreen(m_services.document.scheduler, this, hiddenWindows, giveKeys);
 }
 
 void AppController::createTaskFromClipboard() {

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -29,6 +31,44 @@ std::chrono::milliseconds twoFrames() {
     }
     return std::min(HiddenWindows::longestWait, std::chrono::milliseconds(qCeil(2 * 1000 / slowestRate)));
 }
+
+bool isBackOnScreen(const QPointer<QWidget>& window) {
+    return !window || !window->isVisible() || (window->windowHandle() && window->windowHandle()->isExposed());
+}
+
+// Runs its work once, when every window is shown or at the deadline, whichever comes first.
+class ReturnWatch final : public QObject {
+public:
+    ReturnWatch(const QList<QPointer<QWidget>>& windows, std::function<void()> then)
+        : m_windows(windows), m_then(std::move(then)) {
+        for (const QPointer<QWidget>& window : windows) {
+            if (window && window->windowHandle())
+                window->windowHandle()->installEventFilter(this);
+        }
+    }
+    void finishIfBack() {
+        if (std::all_of(m_windows.begin(), m_windows.end(), isBackOnScreen))
+            finish();
+    }
+    void finish() {
+        if (!m_then)
+            return;
+        const std::function<void()> then = std::exchange(m_then, nullptr);
+        deleteLater();
+        then();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(this, &ReturnWatch::finishIfBack, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_windows;
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -73,6 +113,19 @@ void bringBack(const QList<QPointer<QWidget>>& windows, QWidget* keyWindow) {
         keyWindow->QWidget::setVisible(true);
         ActiveWindow::bringToFront(keyWindow);
     }
+}
+
+void afterReturningToScreen(Scheduler& scheduler, const QObject* context,
+                            const QList<QPointer<QWidget>>& windows, std::function<void()> then) {
+    auto* watch =
+        new ReturnWatch(windows, [context = QPointer<const QObject>(context), then = std::move(then)] {
+            if (context)
+                then();
+        });
+    QObject::connect(context, &QObject::destroyed, watch, &QObject::deleteLater);
+    scheduler.after(longestReturn, watch, [watch] { watch->finish(); });
+    // They may be back already.
+    QMetaObject::invokeMethod(watch, &ReturnWatch::finishIfBack, Qt::QueuedConnection);
 }
 
 } // namespace HiddenWindows

@@ -15,6 +15,7 @@ class Scheduler;
 namespace HiddenWindows {
 
 inline constexpr std::chrono::milliseconds longestWait{100};
+inline constexpr std::chrono::milliseconds longestReturn{1000};
 
 // Runs `then` on the main queue once the windows hidden so far are off the screen: the display server has
 // carried out the program's requests (a round trip on X11; Wayland's are sent when the event loop next goes
@@ -30,5 +31,10 @@ QList<QPointer<QWidget>> visibleProgramWindows();
 void takeOffScreen(const QList<QPointer<QWidget>>& windows);
 // Puts the windows back on the screen in their order, then `keyWindow` in front of them with the keys.
 void bringBack(const QList<QPointer<QWidget>>& windows, QWidget* keyWindow);
+// Runs `then` on the main queue once the windows are back on the screen (the window manager has shown them),
+// never later than `longestReturn`; not once `context` is gone. A window manager gives the keys to a window
+// it shows: whichever window should have them is given them again then.
+void afterReturningToScreen(Scheduler& scheduler, const QObject* context,
+                            const QList<QPointer<QWidget>>& windows, std::function<void()> then);
 
 } // namespace HiddenWindows
