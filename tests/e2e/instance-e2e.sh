@@ -98,12 +98,13 @@ XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Fay.vesk" ||
   fail "a start did not reach the program over a long runtime folder"
 wait_for 'visible_window "Fay — 1 next"'
 
-# A later start none of whose files open fails and says why; one with a file that opens succeeds.
+step "a later start none of whose files open fails and says why"
 status=0
 XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Missing.vesk" "$home/Also missing.vesk" 2>"$home/err" ||
   status=$?
 [[ $status -eq 1 ]] || fail "a start whose files all failed left with $status"
 grep -q "Missing.vesk" "$home/err" || fail "a start whose files all failed did not say why: $(cat "$home/err")"
+step "a later start with one file that opens succeeds"
 XDG_RUNTIME_DIR=$long timeout 20 "$vesk" "$home/Missing.vesk" "$home/Gus.vesk" ||
   fail "a start with one file that opens did not succeed"
 wait_for 'visible_window "Gus — 1 next"'

@@ -5,16 +5,21 @@
 #   minimised-windows    windows brought back from minimised by every way of showing them
 #   small-windows        the small windows refusing to be minimised or maximised, the keyboard controls at their
 #                        own size
-#   capture-while-modal  a capture taking the mouse while a modal window of the program is open
+#   capture-while-modal  a capture while a modal window of the program is open taking it off the screen and
+#                        the mouse
+#   keys-after-capture   the window with the keys before a capture having them after, or the list that took
+#                        the task
 #   larger-scale         a window at a larger scale kept inside the screen without losing the size stored at
 #                        the normal one
 #   taller-than-screen   the keyboard controls, taller than the screen at a larger scale, shrunk to fit it
 #   wider-stored-frame   a frame stored on a much wider screen shrunk into this one and kept for the wider one
 #
-#   windows-e2e.sh PART VESK
+#   windows-e2e.sh PART VESK TEXT-LINE-WINDOW
 set -euo pipefail
 part=$1
 vesk=$2
+# A window of one line of large text, for a capture that must find its text on a loaded machine.
+text_line_window=$3
 source "$(dirname "$0")/e2e-common.sh"
 export OMP_THREAD_LIMIT=1
 
@@ -138,10 +143,16 @@ small_windows() {
   quit_from "Work — 1 next"
 }
 
+# grep reads the whole list: one that stops at the first match would cut xwininfo off, failing the pipe.
+tray_icon_shown() { xwininfo -root -tree | grep '"Vesk": ("vesk" "Vesk")' >/dev/null; }
+
 capture_while_modal() {
   printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  pids+=($!)
   step "the Open dialog is shown"
   start_program "$home/Work.vesk"
+  wait_for tray_icon_shown
   focus "Work — 1 next"
   xdotool key ctrl+o
   wait_for 'visible_window "^Open"'
@@ -151,10 +162,70 @@ capture_while_modal() {
   focus "Another program"
   xdotool key ctrl+alt+s
   wait_for 'visible_window "Vesk Screen Selection"'
+  step "the program's windows leave the screen, the tray icon stays"
+  # The text under the program's dialog is there to be captured.
+  visible_window "^Open" && fail "the Open dialog stayed on the screen under the capture overlay"
+  tray_icon_shown || fail "the tray icon left the tray for the capture"
+  step "the overlay takes the mouse"
   xdotool mousemove 690 290 mousedown 1 mousemove 800 320 mousemove 1000 360 mouseup 1
   holds_soon '! visible_window "Vesk Screen Selection"' ||
     fail "the capture overlay took no mouse while the Open dialog was open"
-  # What the capture found (a task, or an alert on a busy machine) is not this part's concern.
+  # What the capture found (a task, or an alert on a busy machine) is not this part's concern. The dialog
+  # comes back: a dialog that stopped waiting for its answer would have been closed for good.
+  step "the Open dialog comes back"
+  wait_for 'visible_window "^Open"'
+}
+
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+# True when the window with the first title is stacked above the one with the second.
+stacked_above() {
+  local upper lower stacking
+  upper=$(printf '0x%x' "$(xdotool search --onlyvisible --name "$1" | awk 'NR == 1')")
+  lower=$(printf '0x%x' "$(xdotool search --onlyvisible --name "$2" | awk 'NR == 1')")
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  awk -v upper="$upper" -v lower="$lower" '{
+    for (i = 1; i <= NF; i++) { if ($i == upper) u = i; if ($i == lower) l = i }
+    exit !(u && l && u > l) }' <<<"$stacking"
+}
+# The window with the first title is active and above the one with the second, and stays so for a second.
+expect_in_front() {
+  local settled
+  wait_for "[[ \$(active_name) == \"$1 — Vesk\" ]] && stacked_above \"$1\" \"$2\""
+  settled=$(($(date +%s%N) + 1000000000))
+  while (($(date +%s%N) < settled)); do
+    [[ $(active_name) == "$1 — Vesk" ]] && stacked_above "$1" "$2" ||
+      fail "\"$(active_name)\" is active; stacking $(xprop -root _NET_CLIENT_LIST_STACKING)"
+  done
+}
+
+keys_after_capture() {
+  printf 'Call Ana\n---\nBuy milk\n---\n' >"$home/Work.vesk"
+  "$text_line_window" "Bake a cake" &
+  pids+=($!)
+  wait_for 'visible_window "^Text line$"'
+  step "Settings has the keys"
+  start_program "$home/Work.vesk"
+  focus "Work — 1 next"
+  xdotool key ctrl+comma
+  wait_for 'visible_window "^Settings$"'
+  focus "^Settings$"
+  step "a cancelled capture gives Settings the keys again"
+  xdotool key ctrl+alt+s
+  wait_for 'visible_window "Vesk Screen Selection"'
+  xdotool key Escape
+  wait_for '! visible_window "Vesk Screen Selection"'
+  expect_in_front "Settings" "Work — 1 next"
+
+  step "a capture gives the keys to the list that took the task"
+  xdotool key ctrl+alt+s
+  wait_for 'visible_window "Vesk Screen Selection"'
+  read -r x y w h < <(xwininfo -id "$(xdotool search --onlyvisible --name "^Text line$" | awk 'NR == 1')" |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+      END {print x, y, w, h}')
+  xdotool mousemove $((x + 4)) $((y + 4)) mousedown 1 mousemove $((x + w / 2)) $((y + h / 2)) \
+    mousemove $((x + w - 4)) $((y + h - 4)) mouseup 1
+  wait_for 'grep -q "cake" "$home/Work.vesk"' 60
+  expect_in_front "Work — 1 next" "Settings"
 }
 
 stored_frame() { grep '^VeskPanel=' "$home/.config/Vesk/Vesk.conf"; }
@@ -250,8 +321,8 @@ wider_stored_frame() {
 }
 
 case $part in
-  command-line | minimised-windows | small-windows | capture-while-modal | larger-scale | taller-than-screen | \
-    wider-stored-frame) ;;
+  command-line | minimised-windows | small-windows | capture-while-modal | keys-after-capture | larger-scale | \
+    taller-than-screen | wider-stored-frame) ;;
   *) echo "unknown part: $part" >&2; exit 2 ;;
 esac
 start_window_manager
