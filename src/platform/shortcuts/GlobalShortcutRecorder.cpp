@@ -141,6 +141,9 @@ GlobalShortcutRecorder::~GlobalShortcutRecorder() {
     // Destroyed while recording: the grabs must come back.
     if (m_recording && m_shortcuts)
         m_shortcuts->setGrabsSuspended(false);
+    // The field goes first, while this is still a whole recorder: a field holding the focus when its parent
+    // widget is torn down loses it there, and its focus-out would call into a recorder already half gone.
+    delete m_field;
 }
 
 void GlobalShortcutRecorder::showEvent(QShowEvent* event) {
