@@ -56,10 +56,12 @@ expect_file() {
 visible_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 active_window_is() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == "$1"* ]]; }
 window_id() { xdotool search --onlyvisible --name "$1" | head -1; }
-# Waits for the window with this title and makes it the active one, as a click on it would.
+# Waits for the window with this title and makes it the active one, as a click on it would. A window waits
+# longer than other things: a program started while the machine is busiest, as the whole test run begins,
+# took more than 15 s to show its first one.
 activate() {
   local title=$1
-  wait_for 'visible_window "$title"' 15 || fail "no window \"$title\""
+  wait_for 'visible_window "$title"' 30 || fail "no window \"$title\""
   xdotool windowactivate --sync "$(window_id "$title")" >/dev/null 2>&1 || true
   wait_for 'active_window_is "$title"' || fail "the window \"$title\" did not become active"
 }
@@ -350,7 +352,7 @@ tabs_of_the_same_name() {
   printf 'Call Ana\n---\n---' >"$profile/work/Tasks.vesk"
   printf 'Water plants\n---\n---' >"$profile/home/Tasks.vesk"
   start "$vesk" "$profile/work/Tasks.vesk" "$profile/home/Tasks.vesk"
-  wait_for 'visible_window "Tasks — "' 15 || fail "no window"
+  wait_for 'visible_window "Tasks — "' 30 || fail "no window"
   local home_tab="Tasks — ~/$step/home — 1 next" work_tab="Tasks — ~/$step/work — 1 next"
   visible_window "$home_tab" || fail "the tab in front is not told apart: $(xdotool getactivewindow getwindowname)"
   activate "$home_tab"
